@@ -1,0 +1,5 @@
+#include "notes/editBackup.h"
+
+EditBackup editBackup;
+DurationBackup durationBackup;
+Note noteBeforeEdit;
