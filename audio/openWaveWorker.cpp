@@ -210,8 +210,8 @@ static int recognise() {
     return 1;
 }
 
-// Opens the file being opened again. 1; 0 after cannotOpenText when it cannot be opened, or
-// after the change message when it is no longer the file the opening began with: another
+// Opens the source again. 1; 0 after cannotOpenText when it cannot be opened, or, for a file
+// being opened, after the change message when it is no longer the file the opening began with: another
 // format, its samples elsewhere, or fewer of them than it held (what was analysed is kept).
 static int reopenSource(WaveReadInfo* info, const char* cannotOpenText) {
     const OpeningState& o = openingState;
@@ -219,6 +219,8 @@ static int reopenSource(WaveReadInfo* info, const char* cannotOpenText) {
         showMessage(MESSAGE_ERROR, cannotOpenText);
         return 0;
     }
+    // A recording's source is CS.fw, which the recorder is growing.
+    if (o.recording) return 1;
     const WaveFormatRecord& f = *info->format;
     const WaveFormatRecord& was = o.sourceFormat;
     bool sameFormat = f.formatTag == was.formatTag && f.channels == was.channels &&
