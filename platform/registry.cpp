@@ -353,7 +353,8 @@ static std::string parseRoot(const std::string& text, RegistryRootData& root) {
         lineNumber++;
         size_t first = line.find_first_not_of(" \t");
         size_t last = line.find_last_not_of(" \t\r");
-        line = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+        // Blanks before a carriage return make a blank line too: last is npos, first may not be.
+        line = last == std::string::npos ? std::string() : line.substr(first, last - first + 1);
         if (!sawSignature) {
             if (line.empty()) continue;
             if (line != REGISTRY_SIGNATURE) problem = "it does not begin with \"" + std::string(REGISTRY_SIGNATURE) + "\"";

@@ -300,7 +300,9 @@ TEST_F(RegistryDamage, AnEarlierDamagedCopyIsNeverOverwritten) {
 
 TEST_F(RegistryDamage, HandWrittenFilesWithAByteOrderMarkCommentsAndWindowsLineEndsAreRead) {
     fs::create_directories(config);
-    writeFileText(machineFile(), "\xEF\xBB\xBF\r\nMelodrift Settings Version 1\r\n; note\r\n\r\n  [SOFTWARE\\Torvellan]  \r\n"
+    // Blank lines may hold blanks before their carriage return, before the first line too.
+    writeFileText(machineFile(), "\xEF\xBB\xBF\r\n \t\r\nMelodrift Settings Version 1\r\n; note\r\n\r\n  \r\n"
+                                 "  [SOFTWARE\\Torvellan]  \r\n"
                                  "\"A\"=dword:1f\r\n\"A\"=dword:20\r\n\"B\"=\"x y\"\t\r\n\"C\"=hex:AB,cd\r\n");
     RegistryKey key = openRead("SOFTWARE\\Torvellan");
     uint32_t a = 0;
