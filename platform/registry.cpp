@@ -410,7 +410,9 @@ static void setAsideDamaged(RegistryRootData& root, const std::string& reason) {
     makeEmptyRoot(root);
     root.loaded = true;
     std::string aside = damagedName(root.file);
-    if (std::rename(root.file.c_str(), aside.c_str()) == 0) {
+    // When every name is taken the last one is, and renaming over it would lose an earlier copy.
+    struct stat taken;
+    if (lstat(aside.c_str(), &taken) != 0 && std::rename(root.file.c_str(), aside.c_str()) == 0) {
         registryState.pendingMessages.push_back("The settings file " + root.file + " is damaged (" + reason +
                                                 "). It has been kept as " + aside +
                                                 " and the default settings are used.");
