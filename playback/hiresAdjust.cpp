@@ -4,6 +4,7 @@
 // in place, and repeated edits accumulate on the stored blocks.
 #include "playback/resynthesisStages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,23 @@ static double pitchOf(const std::vector<FTDetectedBuffer>& buffers, uint32_t fir
     if (detected.nEntries == 0) return 0.0;
     double f = detected.entries[0].frequency;
     return std::isfinite(f) && f > 0.0 ? f : 0.0;
+}
+
+// Multiplies the block's magnitudes by factor. The new scale alone, ln(1 + (e^scale - 1) x
+// factor), scales the loudest bin (quantised 65535) by exactly factor; the quieter bins, stored
+// as logarithms against the scale, would follow by a smaller power of it (a 10 dB cut came out
+// near 9.5 dB on a harmonic tone), so each of them is quantised again against the new scale.
+static void scaleMagnitudes(CompressedHiresBuffer* block, double factor) {
+    double scale = block->scale;
+    double newScale = float(std::log1p(std::expm1(scale) * factor));
+    block->scale = float(newScale);
+    if (!(newScale > 0.0)) return;
+    double steps = HIRES_QUANTISATION_STEPS;
+    for (uint32_t j = 0; j < block->count; j++) {
+        double m = std::expm1(double(block->magnitudes[j]) * scale / steps);
+        double q = std::log1p(m * factor) / double(block->scale) * steps;
+        block->magnitudes[j] = uint16_t(std::clamp(std::round(q), 0.0, steps));
+    }
 }
 
 int adjustHiresBlocks(uint32_t first, uint32_t end, int pitchChanged, double factor,
@@ -49,12 +67,14 @@ int adjustHiresBlocks(uint32_t first, uint32_t end, int pitchChanged, double fac
         if (currentPitch == 0.0) continue;
         StoredHiresHead original{position, block->scale, block->offset};
         if (pitchChanged) block->offset = float(double(block->offset) + std::log(currentPitch) - std::log(backupPitch));
-        // The loudest bin (quantised 65535) scales by exactly factor; the quieter ones, being
-        // stored as logarithms against the scale, by a little less.
-        if (factor > 0.0 && std::isfinite(factor))
-            block->scale = float(std::log1p(std::expm1(double(block->scale)) * factor));
+        if (factor > 0.0 && std::isfinite(factor)) scaleMagnitudes(block.get(), factor);
+        // Kept before the block is written, so that every written block can be taken back.
+        if (changed) {
+            if (changed->size() == changed->capacity() && !tryAllocate([&] { changed->reserve(2 * changed->size() + 1); }))
+                return 0;
+            changed->push_back(original);
+        }
         if (!seekReportedFile(file, position) || writeCompressedHiresBlock(file, block.get()) == 0) return 0;
-        if (changed && !tryAllocate([&] { changed->push_back(original); })) return 0;
     }
     return 1;
 }

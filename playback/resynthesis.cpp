@@ -129,9 +129,11 @@ int CSPhaseVocoder_AdjustFrequencies(Note note, int pitchChanged, double volumeF
     // The buffers are had before the stored blocks are edited, so that a shortage leaves the
     // blocks as they were, in step with the notes the caller then puts back.
     RegionSpectrum spectrum{{}, {}, count, binsBelowCeiling()};
+    std::vector<StoredHiresHead> changed;
     if (!tryAllocate([&] {
             spectrum.cells.resize(size_t(count) * spectrum.rowBins * 2);
             spectrum.deviations.resize(size_t(count) * spectrum.rowBins);
+            if (adjust) changed.reserve(count);
         })) {
         showMessage(MESSAGE_ERROR, HIRES_MEMORY_TEXT);
         return 0;
@@ -145,7 +147,6 @@ int CSPhaseVocoder_AdjustFrequencies(Note note, int pitchChanged, double volumeF
 
     // A call that fails before CS.fw holds the new region takes its edit of the stored blocks
     // back, so that the blocks stay in step with the audio and the notes the caller restores.
-    std::vector<StoredHiresHead> changed;
     if (adjust && !adjustHiresBlocks(first, end, pitchChanged, volumeFactor, &changed)) {
         restoreHiresHeads(changed);
         return 0;

@@ -69,6 +69,28 @@ protected:
         return pitched;
     }
     std::vector<uint8_t> waveBytes() { return readFileBytes(shared("CS.fw")); }
+    // CS.fw's 56-byte header as it reads when the file is plain.
+    std::vector<uint8_t> plainHeader() {
+        std::vector<uint8_t> bytes = waveBytes();
+        bytes.resize(WORKING_WAVE_HEADER_BYTES);
+        for (size_t i = 0; i < bytes.size(); i++) bytes[i] ^= uint8_t(waveMaskText[i]);
+        return bytes;
+    }
+    // Halves or doubles (scale) the durations of the note's blocks as a timing command does,
+    // keeping the old ones in durationBackup; the note with its end moved.
+    static Note scaleDurations(const Note& n, double scale) {
+        uint32_t a = blockAtTime(n.waveStart), b = blockAtTime(n.waveEnd);
+        std::vector<double>& d = song.sampleBlockDurations;
+        durationBackup.durations.assign(d.begin() + a, d.begin() + b);
+        double length = 0;
+        for (uint32_t k = a; k < b; k++) length += (d[k] *= scale);
+        Note moved = n;
+        moved.waveEnd = moved.midiEnd = float(n.waveStart + length);
+        return moved;
+    }
+    static std::pair<size_t, size_t> regionSamples(const Note& n) {
+        return {sampleOfBlock(blockAtTime(n.waveStart)), sampleOfBlock(blockAtTime(n.waveEnd))};
+    }
     std::vector<int16_t> waveSamples() {
         std::vector<uint8_t> bytes = waveBytes();
         std::vector<int16_t> samples;
