@@ -98,6 +98,19 @@ static uint32_t binsBelowCeiling() {
     return bins <= 0.0 ? 0 : uint32_t(std::min(bins, double(hiresGeometry.bins)));
 }
 
+// 1 when some block of [first, end) has another pitch in the FTBlockWindow than in editBackup.
+static bool pitchMoved(uint32_t first, uint32_t end) {
+    const FTBlockWindow& w = ftBlockWindow;
+    for (uint32_t b = first; b < end; b++) {
+        if (b < w.firstBlock || b >= w.endBlock || b < editBackup.firstBlock || b >= editBackup.endBlock) continue;
+        const FTDetectedBuffer& now = w.detectedFrequenciesBuffers[b - w.firstBlock];
+        const FTDetectedBuffer& before = editBackup.detectedFrequenciesBuffers[b - editBackup.firstBlock];
+        if (now.nEntries > 0 && before.nEntries > 0 && now.entries[0].frequency != before.entries[0].frequency)
+            return true;
+    }
+    return false;
+}
+
 int CSPhaseVocoder_AdjustFrequencies(Note note, int pitchChanged, double volumeFactor, double endTime) {
     waitForUndoSnapshotCopy();
     double endSeconds = endTime >= 0.0 ? endTime : double(note.waveEnd);
@@ -117,8 +130,10 @@ int CSPhaseVocoder_AdjustFrequencies(Note note, int pitchChanged, double volumeF
     }
     // The Hires FT files are used by one operation at a time; rather than wait, give up.
     if (hiresFilesOpen()) return 0;
-    // An empty region has nothing to rebuild; its splice points are left alone.
-    if (count == 0) return 1;
+    // An empty region has nothing to rebuild; its splice points are left alone. Nor has a pitch
+    // edit that left every block at its pitch (a note already on its semitone): a rebuild would
+    // only trade the recorded sound for its resynthesis.
+    if (count == 0 || (pitchChanged && volumeFactor == 0.0 && !pitchMoved(first, end))) return 1;
 
     BusyDisplay busy(statusTextFor(pitchChanged, volumeFactor));
     bool adjust = pitchChanged || volumeFactor != 0.0;

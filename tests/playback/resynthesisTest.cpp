@@ -45,25 +45,32 @@ TEST_F(ResynthesisTest, LongRegionsAreConfirmedAndADeclinedOneChangesNothing) {
     }
 }
 
-TEST_F(ResynthesisTest, AnEditThatChangesNothingLeavesTheStoredSpectraAsTheyWere) {
+TEST_F(ResynthesisTest, APitchEditThatMovesNoBlockKeepsTheAudioAndAVolumeFactorOfOneKeepsTheLevels) {
     openTone(452.0, 2.0);
     Note note = noteOver(0.5, 1.5);
     backUp(note);
     std::vector<uint8_t> hires = readFileBytes(shared("CS.ft+"));
     std::vector<int16_t> x0 = waveSamples();
-    // A volume factor of 1.0, and a pitch edit whose blocks kept their pitch.
-    ASSERT_EQ(CSPhaseVocoder_AdjustFrequencies(note, 0, 1.0, -1.0), 1);
-    EXPECT_EQ(readFileBytes(shared("CS.ft+")), hires);
+    // A pitch edit whose blocks kept their pitch keeps the recorded audio as it is.
+    std::vector<uint8_t> wave = waveBytes();
     ASSERT_EQ(CSPhaseVocoder_AdjustFrequencies(note, 1, 0.0, -1.0), 1);
     EXPECT_EQ(readFileBytes(shared("CS.ft+")), hires);
+    EXPECT_EQ(waveBytes(), wave);
+    // A volume factor of 1.0 rebuilds the audio from spectra whose levels stay as they were.
+    ASSERT_EQ(CSPhaseVocoder_AdjustFrequencies(note, 0, 1.0, -1.0), 1);
+    EXPECT_EQ(readFileBytes(shared("CS.ft+")), hires);
     auto [s0, s1] = regionSamples(note);
-    EXPECT_NEAR(cents(toneFrequency(waveSamples(), s0 + 2205, s1 - 2205, 452.0), 452.0), 0.0, 1.0);
+    std::vector<int16_t> x = waveSamples();
+    EXPECT_NE(waveBytes(), wave);
+    EXPECT_NEAR(cents(toneFrequency(x, s0 + 2205, s1 - 2205, 452.0), 452.0), 0.0, 1.0);
+    EXPECT_NEAR(20 * std::log10(rmsOf(x, s0 + 2205, s1 - 2205) / rmsOf(x0, s0 + 2205, s1 - 2205)), 0.0, 0.5);
 }
 
 TEST_F(ResynthesisTest, TheStatusTextSaysWhatIsAdjustedAndEveryCallClearsItAndTheWaitCursor) {
     openTone(452.0, 1.0);
     Note note = noteOver(0.3, 0.45);
     backUp(note);
+    setPitch(note, 440.0);
     struct Case {
         int pitchChanged;
         double factor;
