@@ -76,3 +76,22 @@ TEST_F(ResynthesisTest, AVolumeEditChangesTheLevelByTheDecibelsAskedAndKeepsTheP
         closeSong();
     }
 }
+
+TEST_F(ResynthesisTest, AnEightBitSongIsRebuiltAtItsOwnLevel) {
+    openTone(452.0, 3.0, 8, 16000.0);
+    Note note = noteOver(1.0, 2.0);
+    backUp(note);
+    setPitch(note, 440.0);
+    auto samples = [this] {
+        std::vector<uint8_t> bytes = waveBytes();
+        std::vector<int16_t> x;
+        for (size_t i = WORKING_WAVE_HEADER_BYTES; i < bytes.size(); i++) x.push_back(int16_t((bytes[i] - 128) * 256));
+        return x;
+    };
+    std::vector<int16_t> x0 = samples();
+    ASSERT_EQ(CSPhaseVocoder_AdjustFrequencies(note, 1, 0.0, -1.0), 1) << lastMessageText();
+    std::vector<int16_t> x = samples();
+    auto [s0, s1] = regionSamples(note);
+    EXPECT_NEAR(cents(toneFrequency(x, s0 + 2205, s1 - 2205, 440.0), 440.0), 0.0, 3.0);
+    EXPECT_NEAR(20 * std::log10(rmsOf(x, s0, s1) / rmsOf(x0, s0, s1)), 0.0, 0.5);
+}
