@@ -16,10 +16,23 @@
 
 static uint8_t blockAmplitude(uint32_t b) { return blockData(b).nEntries ? blockData(b).entries[0].amplitude : 0; }
 
+// The block's detected frequency from its one dataBuffer entry: the pitch, its spread in
+// semitones, its amplitude.
+static void detectPitch(uint32_t b) {
+    const FrequencyEntry& e = blockData(b).entries[0];
+    double f = e.frequency, w = e.frequencyWidth;
+    double spread = frequencyToPitch(f + w / 2) - frequencyToPitch(f - w / 2);
+    blockDetected(b).entries[0] = FrequencyEntry{e.frequency, float(spread), e.amplitude, e.amplitude, e.cutOffLevel, 0};
+    blockDetected(b).nEntries = 1;
+}
+
+// A pitch the cleaning passes measure or fill in is the block's detected frequency too: the
+// measured pitch track and the notes' pitches read it.
 static void setPitch(uint32_t b, const FrequencyEntry& like, double frequency, uint8_t amplitude) {
     FTDataBuffer& data = blockData(b);
     data.entries[0] = FrequencyEntry{float(frequency), like.frequencyWidth, amplitude, amplitude, like.cutOffLevel, 0};
     data.nEntries = 1;
+    if (amplitude) detectPitch(b);
 }
 
 void spectrogramRowsOfBlocks(uint32_t from, uint32_t end, int* rows) {
@@ -189,11 +202,7 @@ void writeDetectedFrequencies(uint32_t from, uint32_t end) {
         FTDetectedBuffer& detected = blockDetected(b);
         const FTDataBuffer& data = blockData(b);
         if (data.nEntries && data.entries[0].amplitude) {
-            const FrequencyEntry& e = data.entries[0];
-            double f = e.frequency, w = e.frequencyWidth;
-            double spread = frequencyToPitch(f + w / 2) - frequencyToPitch(f - w / 2);
-            detected.entries[0] = FrequencyEntry{e.frequency, float(spread), e.amplitude, e.amplitude, e.cutOffLevel, 0};
-            detected.nEntries = 1;
+            detectPitch(b);
         } else if (b > windowFirst && blockDetected(b - 1).nEntries) {
             detected.entries[0] = blockDetected(b - 1).entries[0];
             detected.nEntries = 1;

@@ -31,6 +31,11 @@ FTDetectedBuffer& blockDetected(uint32_t block);
 // The block's pitch: its dataBuffer's first entry's frequency when that entry has a non-zero
 // amplitude, else 0 (no entry, or a zero-amplitude stand-in across a short dropout).
 double blockPitch(uint32_t block);
+// The block's measured pitch: where its dataBuffer holds a pitch (an entry with a non-zero
+// amplitude), the frequency of its detectedFrequenciesBuffer entry, the pitch as decided and
+// cleaned of octave jumps before the vibrato and glissando flattening and the phrase fit
+// moved it; else 0. The pitch track the program exports; detail MIDI follows the same blocks.
+double measuredPitch(uint32_t block);
 // A whole number of nominal blocks for a length in seconds, rounded (lengths of windows and
 // runs; times on the song's axis go through the time axis).
 int blocksForSeconds(double seconds);

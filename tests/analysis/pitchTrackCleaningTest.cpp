@@ -195,8 +195,10 @@ TEST_F(RecognitionCleaning, AShortDropoutInsideANoteIsBridgedUnlessASyllableStar
     bridgeShortDropouts(0, 60);
     EXPECT_GT(blockPitch(20), 220.0);
     EXPECT_LT(blockPitch(21), 222.0);
+    EXPECT_EQ(measuredPitch(21), blockPitch(21)) << "a filled block's detected frequency is its new pitch";
     EXPECT_EQ(blockPitch(40), 0.0);
     EXPECT_EQ(blockPitch(41), 0.0);
+    EXPECT_EQ(measuredPitch(41), 0.0);
     // A dropout between different notes or longer than three blocks stays.
     makeSong(60);
     setPitches(0, 20, 220.0);
@@ -229,6 +231,29 @@ TEST_F(RecognitionFlattening, AVibratoOfHalfASemitoneBecomesSteadyButOneWaveIsNo
         setPitch(b, 440.0 * std::exp2((b < 16 ? 0.5 * std::sin(TWO_PI * 5.5 * b * blockSeconds) : 0.0) / 12.0));
     flattenVibrato(0, 120);
     for (uint32_t b = 0; b < 120; b++) EXPECT_FALSE(blockData(b).blockFlags & BLOCK_VIBRATO) << "block " << b;
+}
+
+TEST_F(RecognitionFlattening, TheMeasuredPitchKeepsTheVibratoTheTrackFlattens) {
+    // A sung A4 with a vibrato of half a semitone for 1.2 s, then silence.
+    makeSong(160);
+    double blockSeconds = song.sampleBlockDuration;
+    for (uint32_t b = 0; b < 100; b++) {
+        double f = 440.0 * std::exp2(0.5 * std::sin(TWO_PI * 5.5 * b * blockSeconds) / 12.0);
+        setBlock(b, {{f, 200}, {2 * f, 90}}, 150);
+    }
+    recognisePitchTrack(0, 0);
+    double trackLow = 1e9, trackHigh = 0.0, measuredLow = 1e9, measuredHigh = 0.0;
+    for (uint32_t b = 20; b < 80; b++) {
+        trackLow = std::min(trackLow, cents(blockPitch(b), 440.0));
+        trackHigh = std::max(trackHigh, cents(blockPitch(b), 440.0));
+        measuredLow = std::min(measuredLow, cents(measuredPitch(b), 440.0));
+        measuredHigh = std::max(measuredHigh, cents(measuredPitch(b), 440.0));
+    }
+    EXPECT_LT(trackHigh - trackLow, 30.0) << "the track is flattened";
+    EXPECT_GT(measuredHigh - measuredLow, 80.0) << "the measured pitch swings";
+    ASSERT_NEAR(blockDetected(130).entries[0].frequency, blockDetected(99).entries[0].frequency, 0.01)
+        << "the detected buffer holds the last pitch on";
+    EXPECT_EQ(measuredPitch(130), 0.0) << "but a block without a pitch has no measured pitch";
 }
 
 TEST_F(RecognitionFlattening, AGlideIntoASteadyNoteTakesItsPitch) {
