@@ -647,8 +647,8 @@ static bool appendCandidateNote(const NoteCandidate& c, const std::vector<double
     note.recognitionValues[1] = float(c.largest);
     note.recognitionValues[2] = float(c.volumeSum) / float(c.end - c.first);
     note.recognitionWeight = 100.0f;
-    // The semitone nearest to the note's pitch: a note held between two semitones keeps the
-    // one its blocks held, which need not be the nearest to their weighted mean.
+    // The semitone nearest to the note's pitch, which need not be the one its blocks held: a
+    // note held between two semitones keeps its blocks' semitone while they are gathered.
     note.midiNote = uint8_t(frequencyToSemitone(c.pitch));
     note.recognitionCode = c.fitted ? NOTE_MATCHED_IN_RANGE : NOTE_OUTSIDE_DEFINITIONS;
     note.recognitionExtra[0] = c.first;
