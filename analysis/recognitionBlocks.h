@@ -23,6 +23,8 @@ struct RecognitionPass {
     uint32_t endBlock;     // one past the last block: the song's end (the window's end)
     std::vector<FrequencyEntry> keptPitches;   // [finalBlock, endBlock): the pitch entries kept before the
                                                // cleaning passes (frequency 0: none), put back after syllables
+    std::vector<float> missingFundamentals;    // [finalBlock, endBlock): the fundamental (Hz) the decision found
+                                               // from the harmonic series where the block holds no entry at it, else 0
 };
 
 FTDataBuffer& blockData(uint32_t block);
