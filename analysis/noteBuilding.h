@@ -49,6 +49,14 @@ constexpr double ONSET_ADVANCE_SECONDS = 0.08;
 constexpr double ONSET_LEVEL_SECONDS = 0.05;
 constexpr int ONSET_RISE_FLOOR = 8;
 
+// The next note starts where the partial of the note before it fell to 1/COLLAPSE_RATIO of its
+// level over the COLLAPSE_PEAK_SECONDS before, at most COLLAPSE_REACH_SECONDS earlier.
+constexpr int COLLAPSE_RATIO = 4;
+constexpr double COLLAPSE_PEAK_SECONDS = 0.06;
+constexpr double COLLAPSE_REACH_SECONDS = 0.1;
+// ... while the loudness stays above 1/COLLAPSE_SOUND_RATIO of its level before the fall.
+constexpr int COLLAPSE_SOUND_RATIO = 3;
+
 struct SongInstruments {
     int definitions[MAX_SONG_INSTRUMENTS];   // InstrumentDefinition index of each slot (-1: the built-in voice)
     int noteCounts[MAX_SONG_INSTRUMENTS];    // notes built with each slot

@@ -248,20 +248,38 @@ void findSyllables(uint32_t from, uint32_t end) {
         c.colours[k] = rowColour(row, s.binsPerRow, s.binWidth, &c.levels[k]);
     }
 
-    std::vector<size_t> starts;
-    dipStarts(c, starts);
+    // Where the voice is interrupted (a dip, a consonant) and where only its colour changes.
+    std::vector<size_t> interrupted, coloured;
+    dipStarts(c, interrupted);
     if (generalSettings.detectSyllables) {
-        consonantStarts(c, starts);
-        vowelChangeStarts(c, starts);
+        consonantStarts(c, interrupted);
+        vowelChangeStarts(c, coloured);
     }
+    std::vector<std::pair<size_t, bool>> starts;   // row, interrupted
+    for (size_t r : interrupted) starts.emplace_back(r, true);
+    for (size_t r : coloured) starts.emplace_back(r, false);
     std::sort(starts.begin(), starts.end());
     uint32_t spacing = uint32_t(std::max(1, blocksForSeconds(SYLLABLE_MIN_SPACING_SECONDS)));
-    for (size_t r : starts) {
-        int b = c.blockOfRow[r];
+    uint32_t glide = uint32_t(std::max(1, blocksForSeconds(COLOUR_BEFORE_INTERRUPTION_SECONDS)));
+    bool lastInterrupted = false;
+    for (const std::pair<size_t, bool>& start : starts) {
+        int b = c.blockOfRow[start.first];
         if (b < int(firstCovered)) continue;
         uint32_t block = uint32_t(b);
-        if (!syllables.startBlocks.empty() && block - syllables.startBlocks.back() < spacing) continue;
+        if (!syllables.startBlocks.empty() && block - syllables.startBlocks.back() < spacing) {
+            // A colour change just before an interruption is the voice gliding into it; the
+            // syllable starts where the voice is interrupted.
+            if (lastInterrupted || !start.second || block == syllables.startBlocks.back() ||
+                block - syllables.startBlocks.back() > glide)
+                continue;
+            syllables.startBlocks.back() = block;
+            lastInterrupted = true;
+            continue;
+        }
         syllables.startBlocks.push_back(block);
+        lastInterrupted = start.second;
+    }
+    for (uint32_t block : syllables.startBlocks) {
         blockData(block).blockFlags |= BLOCK_SYLLABLE_START;
         blockOrigData(block).blockFlags |= BLOCK_SYLLABLE_START;
     }

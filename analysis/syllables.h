@@ -57,6 +57,10 @@ constexpr double VOWEL_DIP_DB = 1.0;
 // on a voiced consonant changes colour twice, into the consonant and out of it into the vowel
 // some 0.1 s later; only the first is the syllable's start.
 constexpr double SYLLABLE_MIN_SPACING_SECONDS = 0.15;
+// ... except that a colour change at most COLOUR_BEFORE_INTERRUPTION_SECONDS before a dip or a
+// consonant gives way to it: the voice glides into the consonant, and the syllable starts where
+// the voice is interrupted.
+constexpr double COLOUR_BEFORE_INTERRUPTION_SECONDS = 0.06;
 
 struct Syllables {
     std::vector<uint32_t> startBlocks;   // blocks where the last pass found a syllable start, ascending
