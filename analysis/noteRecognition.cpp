@@ -61,6 +61,7 @@ static void cleanPitchTrack(const RecognitionPass& pass) {
     if (o.removeLowAmplitudeNotes) removeLowAmplitudeNotes(pass.finalBlock, pass.endBlock);
     if (o.fitPhrasesToSemitones) fitPhrasesToSemitones(pass.finalBlock, pass.endBlock);
     if (o.refineNoteBoundaries) {
+        removeReleaseTails(pass.finalBlock, pass.endBlock);
         sharpenTransitions(pass.finalBlock, pass.endBlock);
         bridgeShortDropouts(pass.finalBlock, pass.endBlock);
     }

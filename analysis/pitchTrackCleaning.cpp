@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "analysis/analysisGeometry.h"
+#include "analysis/harmonicSeries.h"
 #include "analysis/recognitionBlocks.h"
 #include "analysis/pitchDecision.h"
 #include "analysis/pitchScale.h"
 #include "analysis/recognitionOptions.h"
 #include "analysis/spectrogram.h"
+#include "analysis/syllables.h"
 #include "store/song.h"
 
 static uint8_t blockAmplitude(uint32_t b) { return blockData(b).nEntries ? blockData(b).entries[0].amplitude : 0; }
@@ -298,6 +300,94 @@ void fitPhrasesToSemitones(uint32_t from, uint32_t end) {
         }
         fitPhrase(start, last + 1);
         b = last + 1;
+    }
+}
+
+// p lies within a semitone of the note's pitch or of one of its first MEASURED_PARTIALS partials.
+static bool partialOfNote(double p, double note) {
+    for (int k = 1; k <= MEASURED_PARTIALS; k++)
+        if (nearFrequency(p, k * note, SEMITONE_TOLERANCE)) return true;
+    return false;
+}
+
+void removeReleaseTails(uint32_t from, uint32_t end) {
+    const MagnitudeSpectrogram& s = magnitudeSpectrogram;
+    for (uint32_t b = from; b < end; b++) blockData(b).blockFlags &= uint8_t(~BLOCK_RELEASE);
+    if (end <= from || !s.rowCount) return;
+    uint32_t heldSpan = uint32_t(std::max(1, blocksForSeconds(RELEASE_HELD_SECONDS)));
+    uint32_t shortest = uint32_t(std::max(1, blocksForSeconds(RELEASE_SECONDS)));
+    uint32_t lo = from - ftBlockWindow.firstBlock > heldSpan ? from - heldSpan : ftBlockWindow.firstBlock;
+    // Each block's loudness in dB, NAN where the spectrogram holds no row for it.
+    std::vector<int> rows(end - lo);
+    spectrogramRowsOfBlocks(lo, end, rows.data());
+    std::vector<double> level(end - lo, NAN);
+    for (uint32_t b = lo; b < end; b++)
+        if (rows[b - lo] >= 0)
+            level[b - lo] = 20.0 * std::log10(rowLoudness(spectrogramRow(uint32_t(rows[b - lo])), s.binsPerRow, s.binWidth) + 1.0);
+    auto levelOf = [&](uint32_t b) { return level[b - lo]; };
+    // A release the pass removed, up to where a rise broke it off: what follows at once still
+    // measures itself against the note it followed.
+    uint32_t releaseEnd = end;
+    double releaseHeld = 0.0, releaseNote = 0.0;
+    for (uint32_t b = from; b < end;) {
+        double p = blockPitch(b);
+        if (p <= 0.0 || std::isnan(levelOf(b))) {
+            b++;
+            continue;
+        }
+        // The note's held level and pitch: its loudest pitched block over the span before.
+        // Blocks before from were decided by an earlier pass, which may have taken the pitch of
+        // a release already: there the detected frequency (written before the cleaning) stands
+        // in for it.
+        double held = -HUGE_VAL, note = 0.0;
+        for (uint32_t k = b > lo + heldSpan ? b - heldSpan : lo; k < b; k++) {
+            double q = k < from ? double(blockDetected(k).entries[0].frequency) : blockPitch(k);
+            if (q > 0.0 && !std::isnan(levelOf(k)) && levelOf(k) > held) {
+                held = levelOf(k);
+                note = q;
+            }
+        }
+        if (b == releaseEnd && releaseHeld > held) held = releaseHeld, note = releaseNote;
+        // A release an earlier pass found right before from goes on until something breaks it.
+        bool carried = b == from && b > ftBlockWindow.firstBlock && (blockData(b - 1).blockFlags & BLOCK_RELEASE);
+        if (carried) {
+            held = HUGE_VAL;
+            note = blockDetected(b - 1).entries[0].frequency;
+        }
+        if (note <= 0.0 || levelOf(b) >= held - RELEASE_DROP_DB || !partialOfNote(p, note)) {
+            b++;
+            continue;
+        }
+        uint32_t e = b, firstPitched = end, lastPitched = end;
+        double lowest = levelOf(b);
+        // The pitched blocks' level against time (in blocks), for its slope.
+        double n = 0.0, sumT = 0.0, sumL = 0.0, sumTT = 0.0, sumTL = 0.0;
+        for (; e < end; e++) {
+            double l = levelOf(e), q = blockPitch(e);
+            if (std::isnan(l) || l >= held - RELEASE_DROP_DB || l >= lowest + RELEASE_RISE_DB || (q > 0.0 && !partialOfNote(q, note)))
+                break;
+            lowest = std::min(lowest, l);
+            if (q > 0.0) {
+                if (firstPitched == end) firstPitched = e;
+                lastPitched = e;
+                double t = double(e - b);
+                n += 1.0, sumT += t, sumL += l, sumTT += t * t, sumTL += t * l;
+            }
+        }
+        double spread = n * sumTT - sumT * sumT;
+        double slope = spread > 0.0 ? (n * sumTL - sumT * sumL) / spread / song.sampleBlockDuration : 0.0;   // dB per second
+        if (lastPitched != end && (carried || (lastPitched + 1 - firstPitched >= shortest && slope <= -RELEASE_DECAY_DB_PER_SECOND))) {
+            for (uint32_t k = b; k < e; k++) {
+                blockData(k).nEntries = 0;
+                blockData(k).blockFlags |= BLOCK_RELEASE;
+            }
+            releaseEnd = e;
+            releaseHeld = held;
+            releaseNote = note;
+            b = e;
+            continue;
+        }
+        b++;
     }
 }
 

@@ -8,11 +8,14 @@
 
 #include "store/ftBlockStore.h"
 
-// blockFlags bits recognition sets in the dataBuffers (bit 3 also in the origDataBuffers).
+// blockFlags bits recognition sets in the dataBuffers (bit 3 also in the origDataBuffers). Bit 4
+// is the program's own: it lets the next pass, which cannot read the spectrogram rows of the
+// blocks before it any more, carry a release on.
 constexpr uint8_t BLOCK_GLISSANDO = 1;         // the block's pitch is a flattened glissando
 constexpr uint8_t BLOCK_LONG_GLISSANDO = 2;    // ... of a glissando that lasted more than 0.2 s
 constexpr uint8_t BLOCK_VIBRATO = 4;           // the block's pitch is a flattened vibrato
 constexpr uint8_t BLOCK_SYLLABLE_START = 8;    // a syllable starts at the block
+constexpr uint8_t BLOCK_RELEASE = 16;          // the block sounds a note's release, and holds no pitch
 
 // The blocks a pass works on. Blocks before finalBlock were decided by earlier passes and
 // their notes may already stand: the pass reads them (the run before a jump, the last pitch

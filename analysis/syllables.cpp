@@ -17,6 +17,12 @@ Syllables syllables;
 
 void releaseSyllables() { std::vector<uint32_t>().swap(syllables.startBlocks); }
 
+double rowLoudness(const uint32_t* magnitudes, uint32_t count, double binWidth) {
+    double total = 0.0;
+    for (uint32_t i = 3; i < count && (i + 1) * binWidth <= SYLLABLE_LOUDNESS_LIMIT_HZ; i++) total += magnitudes[i];
+    return total;
+}
+
 double brightnessRatio(const uint32_t* magnitudes, uint32_t count, double binWidth, double fundamental) {
     double split = std::min(2.0 * fundamental, SYLLABLE_SPLIT_LIMIT_HZ);
     double above = 0.0, below = 0.0;
@@ -211,7 +217,7 @@ void findSyllables(uint32_t from, uint32_t end) {
     uint32_t back = uint32_t(CONSONANT_REACH_SECONDS / rowSeconds + 0.5);
     uint32_t firstRow = uint32_t(rows[firstCovered - from]);
     firstRow = firstRow > back ? firstRow - back : 0;
-    SyllableCues c{firstRow, std::vector<int>(lastRow + 1 - firstRow, -1), {}, {}};
+    SyllableCues c{firstRow, std::vector<int>(lastRow + 1 - firstRow, -1), {}, {}, {}, {}};
     for (uint32_t b = firstCovered; b < end; b++)
         if (rows[b - from] >= 0) c.blockOfRow[size_t(rows[b - from]) - firstRow] = int(b);
     // Rows between two block middles belong to the later block; the rows before the first
@@ -237,9 +243,7 @@ void findSyllables(uint32_t from, uint32_t end) {
     uint32_t sinceRefresh = refresh;
     for (size_t k = 0; k < n; k++) {
         const uint32_t* row = spectrogramRow(firstRow + uint32_t(k));
-        double total = 0.0;
-        for (uint32_t i = 3; i < s.binsPerRow && (i + 1) * s.binWidth <= SYLLABLE_LOUDNESS_LIMIT_HZ; i++) total += row[i];
-        c.totals[k] = total;
+        c.totals[k] = rowLoudness(row, s.binsPerRow, s.binWidth);
         if (++sinceRefresh >= refresh && c.blockOfRow[k] >= 0 && blockPitch(uint32_t(c.blockOfRow[k])) > 0.0) {
             estimate = blockPitch(uint32_t(c.blockOfRow[k]));
             sinceRefresh = 0;

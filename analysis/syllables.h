@@ -74,6 +74,9 @@ void findSyllables(uint32_t from, uint32_t end);
 // Forgets the syllable list.
 void releaseSyllables();
 
+// A row's loudness: its magnitudes from the fourth bin up to SYLLABLE_LOUDNESS_LIMIT_HZ
+// (magnitude i at (i + 1) x binWidth Hz), absolute as the spectrogram holds them.
+double rowLoudness(const uint32_t* magnitudes, uint32_t count, double binWidth);
 // The brightness ratio of one row: the magnitude above the split (twice fundamental, at most
 // SYLLABLE_SPLIT_LIMIT_HZ) over the magnitude below it, or the magnitude above alone when
 // nothing lies below, divided by fundamental / 524 when fundamental is 524 Hz or more. The

@@ -189,3 +189,33 @@ TEST_F(Recognition, AFifthHeldTogetherIsNotTakenForTheOctaveBelowItsLowerNote) {
     EXPECT_LT(shareMeasuredAt(0.4, 1.2, 110.0), 0.05);
     EXPECT_GT(shareMeasuredAt(0.4, 1.2, 220.0), 0.9);
 }
+
+// ---- releases: the room ringing on after a note holds no pitch ----
+
+// A tone that drops by dropDb at `at` seconds and from there fades by decayDbPerSecond.
+static std::vector<double> releasedTone(double frequency, double seconds, double at, double dropDb,
+                                        double decayDbPerSecond) {
+    std::vector<double> x = toneSignal(frequency, 12000.0, seconds, TEST_RATE, {1.0, 0.5, 0.3, 0.2});
+    for (size_t i = size_t(at * TEST_RATE); i < x.size(); i++) {
+        double t = double(i) / TEST_RATE - at;
+        x[i] *= std::pow(10.0, -(dropDb + decayDbPerSecond * t) / 20.0);
+    }
+    return x;
+}
+
+TEST_F(Recognition, AReleaseRingingOnAfterTheNoteHoldsNoPitch) {
+    // A held A4 let go of at 1.1 s: 12 dB down at once, then fading by 40 dB a second.
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.5, 0.8, 12.0, 40.0),
+                               silenceSignal(0.4, TEST_RATE)}));
+    EXPECT_GT(shareMeasuredAt(0.4, 1.05, 440.0), 0.95);
+    EXPECT_LT(shareMeasuredAt(1.2, 1.8, 440.0), 0.05) << "the release";
+    ASSERT_EQ(noteList.count, 1);
+    EXPECT_NEAR(noteList.notes[0].waveEnd, 1.1, 0.06);
+}
+
+TEST_F(Recognition, ASoftPartOfANoteThatHoldsItsLevelKeepsItsPitch) {
+    // The same drop, but the note goes on at the softer level: no release.
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.5, 0.8, 12.0, 0.0),
+                               silenceSignal(0.4, TEST_RATE)}));
+    EXPECT_GT(shareMeasuredAt(1.2, 1.75, 440.0), 0.95);
+}

@@ -209,6 +209,38 @@ TEST_F(RecognitionCleaning, AShortDropoutInsideANoteIsBridgedUnlessASyllableStar
     EXPECT_EQ(blockPitch(31), 0.0);
 }
 
+class RecognitionReleases : public RecognitionTest {
+protected:
+    // 200 blocks: a note at 440 Hz, its loudness 100000 to block 60, then 12 dB down at once and
+    // fading by 40 dB a second (0.46 dB a block) to block 140; silence after.
+    void makeRelease() {
+        makeSong(200);
+        setPitches(0, 140, 440.0);
+        makeRows(400, [&](uint32_t r, uint32_t* row) {
+            double b = r / 2.0;
+            double db = b < 60 ? 0.0 : b < 140 ? -12.0 - 0.4644 * (b - 60) : -200.0;
+            row[binOf(440.0)] = uint32_t(100000.0 * std::pow(10.0, db / 20.0));
+        });
+    }
+};
+
+TEST_F(RecognitionReleases, TheReleaseAfterANoteLosesItsPitch) {
+    makeRelease();
+    removeReleaseTails(0, 200);
+    EXPECT_NEAR(blockPitch(59), 440.0, 0.01);
+    for (uint32_t b = 61; b < 140; b++) ASSERT_EQ(blockPitch(b), 0.0) << "block " << b;
+}
+
+TEST_F(RecognitionReleases, ALaterPassWithoutTheRowsBeforeItCarriesTheReleaseOn) {
+    makeRelease();
+    removeReleaseTails(0, 200);
+    // The next chunk's pass decides the blocks from 100 afresh; the rows before them are gone.
+    setPitches(100, 140, 440.0);
+    dropSpectrogramRowsBefore(sampleOf(100));
+    removeReleaseTails(100, 200);
+    for (uint32_t b = 100; b < 140; b++) ASSERT_EQ(blockPitch(b), 0.0) << "block " << b;
+}
+
 class RecognitionFlattening : public RecognitionTest {};
 
 TEST_F(RecognitionFlattening, AVibratoOfHalfASemitoneBecomesSteadyButOneWaveIsNone) {
