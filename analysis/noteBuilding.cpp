@@ -16,7 +16,10 @@
 #include "analysis/recognitionBlocks.h"
 #include "analysis/pitchFlattening.h"
 #include "analysis/pitchScale.h"
+#include "analysis/pitchTrackCleaning.h"
 #include "analysis/recognitionOptions.h"
+#include "analysis/spectrogram.h"
+#include "analysis/syllables.h"
 #include "notes/noteList.h"
 #include "store/song.h"
 
@@ -185,6 +188,7 @@ struct NoteCandidate {
     uint32_t volumeSum;    // summed block amplitudes
     int definition;        // matched instrument definition, -1 for none loaded
     bool fitted;           // a definition fitted it
+    bool endsInRelease;    // its end moved back to where its final decay began
 };
 
 // The nearest semitone (halves up). Taking frequencyToHalfSemitone, rounding an odd value up and
@@ -479,6 +483,57 @@ static void startAtCollapse(NoteCandidate& c, NoteCandidate* before, uint32_t fi
     }
 }
 
+// The block's loudness (its spectrogram row's, below 5 kHz) in dB; NAN where no row covers it.
+static double blockLevel(uint32_t block) {
+    int row;
+    spectrogramRowsOfBlocks(block, block + 1, &row);
+    if (row < 0) return NAN;
+    const MagnitudeSpectrogram& s = magnitudeSpectrogram;
+    return 20.0 * std::log10(rowLoudness(spectrogramRow(uint32_t(row)), s.binsPerRow, s.binWidth) + 1.0);
+}
+
+// The first block of the decay that runs to end (exclusive), walking back no further than
+// lowest: the loudness rose by more than DECAY_STEP_DB a block going back.
+static uint32_t finalDecayStart(uint32_t lowest, uint32_t end) {
+    uint32_t b = end - 1;
+    double level = blockLevel(b);
+    while (b > lowest) {
+        double before = blockLevel(b - 1);
+        if (!(before > level + DECAY_STEP_DB)) break;
+        level = before;
+        b--;
+    }
+    return b;
+}
+
+// A note that ends in a rest rings on for a while after it was let go of: a sampled voice's
+// release, the decay of a string. It ends where its final decay began: walking back from where
+// the pitch track lets go of it, as long as the loudness was higher a block earlier by more than
+// DECAY_STEP_DB. A voiced consonant at the end of a sung syllable holds a level of its own and
+// stays in the note. The note keeps at least SNAP_KEEP_SECONDS; one that reaches the end of the
+// blocks analysed may still go on. What follows a note built before that ended so, on its
+// semitone, is its release, no note.
+static void endAtFinalDecay(std::vector<NoteCandidate>& candidates, uint32_t first, uint32_t end) {
+    if (!magnitudeSpectrogram.rowCount || candidates.empty()) return;
+    uint32_t rest = uint32_t(std::max(1, blocksForSeconds(REST_AFTER_SECONDS)));
+    uint32_t keep = uint32_t(std::max(1, blocksForSeconds(SNAP_KEEP_SECONDS)));
+    NoteCandidate& opening = candidates.front();
+    if (opening.first == first && noteList.count > 0) {
+        const Note& before = noteList.notes[noteList.count - 1];
+        if ((before.recognitionCode & NOTE_ENDS_IN_RELEASE) && blockAtTime(before.waveEnd) == first &&
+            before.midiNote == frequencyToSemitone(opening.pitch))
+            opening.end = opening.first;
+    }
+    for (size_t i = 0; i < candidates.size(); i++) {
+        NoteCandidate& c = candidates[i];
+        uint32_t next = i + 1 < candidates.size() ? candidates[i + 1].first : end;
+        if (c.end >= end || next < c.end + rest || c.end < c.first + keep + 1) continue;
+        uint32_t decay = finalDecayStart(c.first + keep, c.end) + 1;
+        c.endsInRelease = decay < c.end;
+        c.end = decay;
+    }
+}
+
 // A sung note follows the one before through a consonant: the voice glides to the new pitch
 // into it, so the pitch track changes a little before the syllable starts. A boundary between
 // two notes on different semitones moves forward to a syllable start at most
@@ -611,7 +666,7 @@ static std::vector<NoteCandidate> gatherCandidates(uint32_t first, uint32_t end)
             }
             uint32_t runEnd = b;
             while (runEnd < end && semitones[runEnd - first] == s) runEnd++;
-            candidates.push_back(NoteCandidate{b, runEnd, s, 0.0, 0.0, 0, 0, -1, false});
+            candidates.push_back(NoteCandidate{b, runEnd, s, 0.0, 0.0, 0, 0, -1, false, false});
             b = runEnd;
         }
     }
@@ -625,6 +680,7 @@ static std::vector<NoteCandidate> gatherCandidates(uint32_t first, uint32_t end)
     for (size_t i = 0; i < candidates.size(); i++)
         startAtLoudnessLeap(candidates[i], i > 0 ? std::max(first, candidates[i - 1].end) : first, w.firstBlock);
     if (recognitionOptions.monophonicRecognition && recognitionOptions.findSyllables) snapToSyllables(candidates);
+    endAtFinalDecay(candidates, first, end);
     for (NoteCandidate& c : candidates) measureCandidate(c);
     return candidates;
 }
@@ -714,6 +770,7 @@ static bool appendCandidateNote(const NoteCandidate& c, const std::vector<double
         if (!appendCheckedNote(part)) return false;
         partFirst = b;
     }
+    if (c.endsInRelease) note.recognitionCode |= NOTE_ENDS_IN_RELEASE;
     if (partFirst != c.first) setPartPitch(note, partFirst, c.end, c.pitch);
     note.waveStart = note.midiStart = float(times[partFirst - first]);
     note.recognitionExtra[0] = partFirst;

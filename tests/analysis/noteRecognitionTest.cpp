@@ -219,3 +219,25 @@ TEST_F(Recognition, ASoftPartOfANoteThatHoldsItsLevelKeepsItsPitch) {
                                silenceSignal(0.4, TEST_RATE)}));
     EXPECT_GT(shareMeasuredAt(1.2, 1.75, 440.0), 0.95);
 }
+
+TEST_F(Recognition, ANoteThatDecaysIntoARestEndsWhereItsDecayBegan) {
+    // A held A4 let go of at 1.1 s, fading by 60 dB a second into silence.
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.2, 0.8, 0.0, 60.0),
+                               silenceSignal(0.5, TEST_RATE)}));
+    ASSERT_EQ(noteList.count, 1);
+    EXPECT_NEAR(noteList.notes[0].waveEnd, 1.1, 0.04);
+    EXPECT_TRUE(noteList.notes[0].recognitionCode & NOTE_ENDS_IN_RELEASE);
+
+    // Built again from its end on, as the next chunk does: the rest of the decay is no note.
+    buildNotes(sampleOf(blockAtTime(noteList.notes[0].waveEnd)), 0);
+    EXPECT_EQ(noteList.count, 1);
+}
+
+TEST_F(Recognition, ASoftEndThatHoldsItsLevelStaysInTheNote) {
+    // A sung syllable closing on a nasal: 15 dB down at 1.0 s, held for 0.15 s, then cut off.
+    std::vector<double> x = toneSignal(220.0, 12000.0, 0.85, TEST_RATE, {1.0, 0.5, 0.3, 0.2});
+    for (size_t i = size_t(0.7 * TEST_RATE); i < x.size(); i++) x[i] *= std::pow(10.0, -15.0 / 20.0);
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), x, silenceSignal(0.5, TEST_RATE)}));
+    ASSERT_EQ(noteList.count, 1);
+    EXPECT_NEAR(noteList.notes[0].waveEnd, 1.15, 0.04);
+}
