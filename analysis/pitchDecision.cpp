@@ -180,12 +180,13 @@ static bool ownPartialsAreAnotherNote(const SeriesPartials& p, int step) {
 
 // The pick of the candidates may be an upper partial of a lower note: a low voice sounds its
 // fundamental weakly or not at all, under strong upper partials. A fundamental at pick / k
-// (k = 2, 3 or 5) is the note when the partials only its series explains (those between the
-// pick's multiples, up to the pick's SERIES_HARMONICS-th) carry at least SERIES_OWN_SHARE of
-// what the pick's series carries around the block, and are not all another note's: the note
-// really sounds them, while an octave below a note nothing sounds between its partials. Of
-// several, the one whose own partials weigh most wins, and the test repeats from it (a fourth
-// partial points to the second, and that to the fundamental). The result is its entry when the
+// (k = 2 .. SERIES_LOWEST_DIVISOR) is the note when the partials only its series explains
+// (those between the pick's multiples, up to the pick's SERIES_HARMONICS-th) carry at least
+// SERIES_OWN_SHARE of what the pick's series carries around the block, and are not all another
+// note's: the note really sounds them, while an octave below a note nothing sounds between its
+// partials. The highest that passes wins (pick / 4 counts the own partials of pick / 2 as its
+// own too, and is taken only when pick / 2 is not the note), and the test repeats from it (a
+// sixth partial points to the third, and that to the fundamental). The result is its entry when the
 // block holds one within half a semitone, else (-1) the frequency alone, in choice.fundamental.
 static int seriesFundamental(FundamentalChoice& choice, int pick) {
     uint32_t block = choice.block, endBlock = choice.endBlock;
@@ -195,8 +196,8 @@ static int seriesFundamental(FundamentalChoice& choice, int pick) {
     double f = data.entries[pick].frequency;
     for (bool lowered = true; lowered;) {
         lowered = false;
-        double best = 0.0, bestFrequency = 0.0;
-        for (int k : {2, 3, 5}) {
+        double bestFrequency = 0.0;
+        for (int k = 2; k <= SERIES_LOWEST_DIVISOR && bestFrequency <= 0.0; k++) {
             double low = f / k;
             if (low < g.lowestAnalysed) break;
             if (choice.useRange) {
@@ -206,9 +207,7 @@ static int seriesFundamental(FundamentalChoice& choice, int pick) {
             SeriesPartials p = seriesPartials(block, endBlock, low, SERIES_HARMONICS * k, CANDIDATE_STRENGTH_SECONDS);
             double shared = 0.0, own = 0.0;
             for (int j = 1; j <= p.count; j++) (j % k ? own : shared) += p.strength[j];
-            if (shared <= 0.0 || own < SERIES_OWN_SHARE * shared || own / shared <= best) continue;
-            if (ownPartialsAreAnotherNote(p, k)) continue;
-            best = own / shared;
+            if (shared <= 0.0 || own < SERIES_OWN_SHARE * shared || ownPartialsAreAnotherNote(p, k)) continue;
             bestFrequency = low;
         }
         if (bestFrequency <= 0.0) break;

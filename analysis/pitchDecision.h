@@ -41,11 +41,12 @@ constexpr double OCTAVE_CHECK_SEMITONES = 12.0;
 constexpr double TWELFTH_LOW_SEMITONES = 18.5;
 constexpr double TWELFTH_HIGH_SEMITONES = 19.5;
 constexpr int TWELFTH_SHARE = 32;
-// A lower fundamental pick / 2, pick / 3 or pick / 5 takes the pick as its upper partial when
+// A lower fundamental pick / k, k = 2 .. SERIES_LOWEST_DIVISOR, takes the pick as its upper partial when
 // the partials between the pick's multiples (up to the pick's SERIES_HARMONICS-th) carry
 // SERIES_OWN_SHARE of the pick's, unless SERIES_COVER_SHARE of them lie at the multiples of
 // one m >= 2 (another note's series).
 constexpr double SERIES_OWN_SHARE = 0.15;
+constexpr int SERIES_LOWEST_DIVISOR = 5;
 constexpr int SERIES_HARMONICS = 4;
 constexpr double SERIES_COVER_SHARE = 0.9;
 // A step by a factor between r and 2.2 (or the inverse) is an octave slip, r being

@@ -142,6 +142,20 @@ TEST_F(PitchDecision, AFundamentalWithoutAnEntryGivesTheBlockNoPitchOfItsOwn) {
     EXPECT_EQ(blockData(30).entries[0].amplitude, (30 + 60 + 120 + 90 + 20 + 150) / 2);
 }
 
+TEST_F(PitchDecision, AFourthPartialStandingAloneAboveFaintOnesIsTheNoteTwoOctavesDown) {
+    // A bass attack at 100 Hz: the fourth partial strong, the third and fifth faint, the second
+    // coming and going, the first missing. The second alone does not explain the faint ones;
+    // the fundamental does.
+    makeSong(60);
+    for (uint32_t b = 0; b < 60; b++)
+        setBlock(b, b % 2 ? std::vector<TestEntry>{{200.0, 8}, {300.0, 8}, {400.0, 120}, {500.0, 8}}
+                          : std::vector<TestEntry>{{300.0, 8}, {400.0, 120}, {500.0, 8}}, 150);
+    RecognitionPass pass{0, 0, 60, {}, {}};
+    decideBlockPitches(pass);
+    measureSeriesPitches(pass);
+    EXPECT_NEAR(cents(blockPitch(30), 100.0), 0.0, 5.0);
+}
+
 TEST_F(PitchDecision, ALowNotesPitchIsMeasuredOverItsWholeSeries) {
     // The first partial's bin pulled 43 cents flat (79 Hz); its upper partials say 81 Hz.
     makeSong(60);
