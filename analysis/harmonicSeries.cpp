@@ -43,7 +43,7 @@ SeriesPartials seriesPartials(uint32_t block, uint32_t endBlock, double fundamen
     return partials;
 }
 
-double seriesPitch(uint32_t block, double fundamental) {
+double seriesPitch(uint32_t block, double fundamental, bool finest) {
     const FTDataBuffer& data = blockOrigData(block);
     double highest = analysisGeometry.highestAnalysed;
     double pitch = fundamental;
@@ -56,8 +56,9 @@ double seriesPitch(uint32_t block, double fundamental) {
             int k = int(std::lround(e.frequency / pitch));
             if (k < 1 || k > MEASURED_PARTIALS || k * pitch > highest || !nearFrequency(e.frequency, k * pitch, tolerance))
                 continue;
-            sum += e.amplitude;
-            sumLog += e.amplitude * std::log(double(e.frequency) / k);
+            double weight = finest ? double(e.amplitude) * k * k : double(e.amplitude);
+            sum += weight;
+            sumLog += weight * std::log(double(e.frequency) / k);
         }
         if (sum <= 0.0) break;
         pitch = std::exp(sumLog / sum);

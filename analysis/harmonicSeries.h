@@ -29,14 +29,16 @@ SeriesPartials seriesPartials(uint32_t block, uint32_t endBlock, double fundamen
 
 // The pitch of block measured over the harmonic series of fundamental: each partial (the
 // analysis' entries within a tolerance of a multiple, up to the MEASURED_PARTIALS-th) counts
-// its frequency divided by its multiple, weighted by its amplitude. The first round takes the
-// partials within a semitone of the multiples of fundamental, the next ones within half a
-// semitone of the multiples of the pitch found, so that a fundamental that lies a little off
-// its partials (a weak first partial split over two bins) still finds them. A partial k times
-// higher is resolved k times finer in pitch. fundamental itself when no partial sounds.
+// its frequency divided by its multiple k, weighted by its amplitude, and with finest by k
+// squared besides: the fine bins place every partial to about the same fraction of a hertz, so
+// the k-th tells the fundamental k times more finely (its error falls as 1/k, its weight as the
+// inverse of the error's square). The first round takes the partials within a semitone of the
+// multiples of fundamental, the next ones within half a semitone of the multiples of the pitch
+// found, so that a fundamental that lies a little off its partials (a weak first partial split
+// over two bins) still finds them. fundamental itself when no partial sounds.
 constexpr int MEASURED_PARTIALS = 10;
 constexpr int SERIES_PITCH_ROUNDS = 3;
-double seriesPitch(uint32_t block, double fundamental);
+double seriesPitch(uint32_t block, double fundamental, bool finest = false);
 
 // Every decided block of the pass takes the pitch its series measures; a block whose
 // fundamental the decision found from the series without an entry at it (in

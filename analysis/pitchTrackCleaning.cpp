@@ -18,13 +18,13 @@
 
 static uint8_t blockAmplitude(uint32_t b) { return blockData(b).nEntries ? blockData(b).entries[0].amplitude : 0; }
 
-// The block's detected frequency from its one dataBuffer entry: the pitch, its spread in
-// semitones, its amplitude.
-static void detectPitch(uint32_t b) {
+// The block's detected frequency: frequency, the spread in semitones and the amplitude of its
+// one dataBuffer entry.
+static void detectPitch(uint32_t b, double frequency) {
     const FrequencyEntry& e = blockData(b).entries[0];
     double f = e.frequency, w = e.frequencyWidth;
     double spread = frequencyToPitch(f + w / 2) - frequencyToPitch(f - w / 2);
-    blockDetected(b).entries[0] = FrequencyEntry{e.frequency, float(spread), e.amplitude, e.amplitude, e.cutOffLevel, 0};
+    blockDetected(b).entries[0] = FrequencyEntry{float(frequency), float(spread), e.amplitude, e.amplitude, e.cutOffLevel, 0};
     blockDetected(b).nEntries = 1;
 }
 
@@ -34,7 +34,7 @@ static void setPitch(uint32_t b, const FrequencyEntry& like, double frequency, u
     FTDataBuffer& data = blockData(b);
     data.entries[0] = FrequencyEntry{float(frequency), like.frequencyWidth, amplitude, amplitude, like.cutOffLevel, 0};
     data.nEntries = 1;
-    if (amplitude) detectPitch(b);
+    if (amplitude) detectPitch(b, frequency);
 }
 
 void spectrogramRowsOfBlocks(uint32_t from, uint32_t end, int* rows) {
@@ -204,7 +204,7 @@ void writeDetectedFrequencies(uint32_t from, uint32_t end) {
         FTDetectedBuffer& detected = blockDetected(b);
         const FTDataBuffer& data = blockData(b);
         if (data.nEntries && data.entries[0].amplitude) {
-            detectPitch(b);
+            detectPitch(b, seriesPitch(b, data.entries[0].frequency, true));
         } else if (b > windowFirst && blockDetected(b - 1).nEntries) {
             detected.entries[0] = blockDetected(b - 1).entries[0];
             detected.nEntries = 1;

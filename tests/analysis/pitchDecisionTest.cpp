@@ -164,6 +164,14 @@ TEST_F(PitchDecision, ALowNotesPitchIsMeasuredOverItsWholeSeries) {
     EXPECT_NEAR(cents(measuredPitch(30), 81.0), 0.0, 15.0);
 }
 
+TEST_F(PitchDecision, TheMeasuredPitchLeansOnTheFinerUpperPartials) {
+    // 81 Hz, its first partial's bin pulled to 79 Hz, its second to fourth exact, all as loud.
+    makeSong(60);
+    setBlocks(0, 60, {{79.0, 60}, {162.0, 60}, {243.0, 60}, {324.0, 60}}, 150);
+    recognisePitchTrack(0, 0);
+    EXPECT_NEAR(cents(measuredPitch(30), 81.0), 0.0, 3.0) << "the k-th partial weighs k squared";
+}
+
 // ---- the detected frequencies, through the whole pass ----
 
 class RecognitionDetected : public PitchDecision {};
