@@ -11,15 +11,14 @@
 
 #include "analysis/analysisGeometry.h"
 #include "analysis/bandEnergy.h"
+#include "analysis/blockRows.h"
 #include "analysis/harmonicSeries.h"
 #include "analysis/instrumentDefinitions.h"
 #include "analysis/recognitionBlocks.h"
 #include "analysis/pitchFlattening.h"
 #include "analysis/pitchScale.h"
-#include "analysis/pitchTrackCleaning.h"
 #include "analysis/recognitionOptions.h"
 #include "analysis/spectrogram.h"
-#include "analysis/syllables.h"
 #include "notes/noteList.h"
 #include "store/song.h"
 
@@ -485,11 +484,9 @@ static void startAtCollapse(NoteCandidate& c, NoteCandidate* before, uint32_t fi
 
 // The block's loudness (its spectrogram row's, below 5 kHz) in dB; NAN where no row covers it.
 static double blockLevel(uint32_t block) {
-    int row;
-    spectrogramRowsOfBlocks(block, block + 1, &row);
-    if (row < 0) return NAN;
-    const MagnitudeSpectrogram& s = magnitudeSpectrogram;
-    return 20.0 * std::log10(rowLoudness(spectrogramRow(uint32_t(row)), s.binsPerRow, s.binWidth) + 1.0);
+    double level;
+    blockLevels(block, block + 1, &level);
+    return level;
 }
 
 // The first block of the decay that runs to end (exclusive), walking back no further than

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "analysis/analysisGeometry.h"
+#include "analysis/blockRows.h"
 #include "analysis/harmonicSeries.h"
 #include "analysis/recognitionBlocks.h"
 #include "analysis/pitchDecision.h"
 #include "analysis/pitchScale.h"
 #include "analysis/recognitionOptions.h"
 #include "analysis/spectrogram.h"
-#include "analysis/syllables.h"
 #include "store/song.h"
 
 static uint8_t blockAmplitude(uint32_t b) { return blockData(b).nEntries ? blockData(b).entries[0].amplitude : 0; }
@@ -35,24 +35,6 @@ static void setPitch(uint32_t b, const FrequencyEntry& like, double frequency, u
     data.entries[0] = FrequencyEntry{float(frequency), like.frequencyWidth, amplitude, amplitude, like.cutOffLevel, 0};
     data.nEntries = 1;
     if (amplitude) detectPitch(b, frequency);
-}
-
-void spectrogramRowsOfBlocks(uint32_t from, uint32_t end, int* rows) {
-    const MagnitudeSpectrogram& s = magnitudeSpectrogram;
-    uint32_t rate = song.waveFormat.samplesPerSec;
-    double t = songTimeOfBlock(from);
-    for (uint32_t b = from; b < end; b++) {
-        double d = blockDuration(b);
-        rows[b - from] = -1;
-        if (s.rowCount && s.hop && rate) {
-            double middle = (t + d / 2) * rate - double(s.firstRowPosition);
-            if (middle >= 0.0) {
-                double r = middle / s.hop;
-                if (r < s.rowCount) rows[b - from] = int(r);
-            }
-        }
-        t += d;
-    }
 }
 
 // The low and high sibilant bands of a row.
@@ -318,12 +300,8 @@ void removeReleaseTails(uint32_t from, uint32_t end) {
     uint32_t shortest = uint32_t(std::max(1, blocksForSeconds(RELEASE_SECONDS)));
     uint32_t lo = from - ftBlockWindow.firstBlock > heldSpan ? from - heldSpan : ftBlockWindow.firstBlock;
     // Each block's loudness in dB, NAN where the spectrogram holds no row for it.
-    std::vector<int> rows(end - lo);
-    spectrogramRowsOfBlocks(lo, end, rows.data());
-    std::vector<double> level(end - lo, NAN);
-    for (uint32_t b = lo; b < end; b++)
-        if (rows[b - lo] >= 0)
-            level[b - lo] = 20.0 * std::log10(rowLoudness(spectrogramRow(uint32_t(rows[b - lo])), s.binsPerRow, s.binWidth) + 1.0);
+    std::vector<double> level(end - lo);
+    blockLevels(lo, end, level.data());
     auto levelOf = [&](uint32_t b) { return level[b - lo]; };
     // A release the pass removed, up to where a rise broke it off: what follows at once still
     // measures itself against the note it followed.

@@ -85,8 +85,3 @@ void sharpenTransitions(uint32_t from, uint32_t end);
 // quiet moment, and a note would otherwise fall apart there.
 constexpr double DROPOUT_FILL_SECONDS = 0.035;
 void bridgeShortDropouts(uint32_t from, uint32_t end);
-
-// The spectrogram row whose hop holds the middle of each block of [from, end), -1 where the
-// spectrogram holds none; rows has end - from values afterwards. The sibilant and syllable
-// passes read the spectrogram through it.
-void spectrogramRowsOfBlocks(uint32_t from, uint32_t end, int* rows);

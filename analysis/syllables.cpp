@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "analysis/amplitudeHistogram.h"
+#include "analysis/blockRows.h"
 #include "analysis/recognitionBlocks.h"
-#include "analysis/pitchTrackCleaning.h"
 #include "analysis/spectrogram.h"
 #include "shell/settings.h"
 #include "store/song.h"
@@ -16,12 +16,6 @@
 Syllables syllables;
 
 void releaseSyllables() { std::vector<uint32_t>().swap(syllables.startBlocks); }
-
-double rowLoudness(const uint32_t* magnitudes, uint32_t count, double binWidth) {
-    double total = 0.0;
-    for (uint32_t i = 3; i < count && (i + 1) * binWidth <= SYLLABLE_LOUDNESS_LIMIT_HZ; i++) total += magnitudes[i];
-    return total;
-}
 
 double brightnessRatio(const uint32_t* magnitudes, uint32_t count, double binWidth, double fundamental) {
     double split = std::min(2.0 * fundamental, SYLLABLE_SPLIT_LIMIT_HZ);

@@ -13,10 +13,6 @@ constexpr double SYLLABLE_BRIGHT_PITCH_HZ = 524.0;      // fundamentals above it
 constexpr double SYLLABLE_ESTIMATE_SECONDS = 0.02;      // the fundamental estimate is refreshed at most this often
 constexpr double SYLLABLE_DEFAULT_PITCH_HZ = 200.0;     // estimate before any pitch is known
 constexpr float SYLLABLE_SPIKE_THRESHOLD = 0.6666667f;  // the robust maximum of the row totals
-// A row's loudness: its magnitudes from the fourth bin up to SYLLABLE_LOUDNESS_LIMIT_HZ, where
-// a voice has its harmonics and formants. Hiss spreads evenly up to half the sample rate, and
-// summed over the whole row it fills in the dips the voice makes.
-constexpr double SYLLABLE_LOUDNESS_LIMIT_HZ = 5000.0;
 // Energy dips: a valley of the row totals (smoothed over three rows) whose loudness on both
 // sides, within DIP_REACH_SECONDS, is at least DIP_DEPTH times the valley (6 dB: a voiced
 // consonant such as l, m or n between two vowels, or a re-attacked note) and at least
@@ -74,9 +70,6 @@ void findSyllables(uint32_t from, uint32_t end);
 // Forgets the syllable list.
 void releaseSyllables();
 
-// A row's loudness: its magnitudes from the fourth bin up to SYLLABLE_LOUDNESS_LIMIT_HZ
-// (magnitude i at (i + 1) x binWidth Hz), absolute as the spectrogram holds them.
-double rowLoudness(const uint32_t* magnitudes, uint32_t count, double binWidth);
 // The brightness ratio of one row: the magnitude above the split (twice fundamental, at most
 // SYLLABLE_SPLIT_LIMIT_HZ) over the magnitude below it, or the magnitude above alone when
 // nothing lies below, divided by fundamental / 524 when fundamental is 524 Hz or more. The
