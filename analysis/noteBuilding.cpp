@@ -11,11 +11,14 @@
 
 #include "analysis/analysisGeometry.h"
 #include "analysis/bandEnergy.h"
+#include "analysis/blockRows.h"
+#include "analysis/harmonicSeries.h"
 #include "analysis/instrumentDefinitions.h"
 #include "analysis/recognitionBlocks.h"
 #include "analysis/pitchFlattening.h"
 #include "analysis/pitchScale.h"
 #include "analysis/recognitionOptions.h"
+#include "analysis/spectrogram.h"
 #include "notes/noteList.h"
 #include "store/song.h"
 
@@ -184,6 +187,7 @@ struct NoteCandidate {
     uint32_t volumeSum;    // summed block amplitudes
     int definition;        // matched instrument definition, -1 for none loaded
     bool fitted;           // a definition fitted it
+    bool endsInRelease;    // its end moved back to where its final decay began
 };
 
 // The nearest semitone (halves up). Taking frequencyToHalfSemitone, rounding an odd value up and
@@ -237,6 +241,21 @@ static bool nearerTo(uint32_t b, int from, int to) {
     return std::fabs(pitch - to) < std::fabs(pitch - from);
 }
 
+// A run of blocks on one semitone is no note of its own when it is shorter than the voice's
+// shortest note (a sliver), or short and its pitch wanders over most of a semitone (a glide
+// dwelling on a semitone on its way: a scoop into a note, a slide between two).
+static bool isPassingRun(uint32_t from, uint32_t to, int semitone, int voice) {
+    double duration = songTimeOfBlock(to, from);
+    if (duration < shortestNoteSeconds(voice, semitone)) return true;
+    if (duration >= GLIDE_RUN_SECONDS) return false;
+    double low = 1e9, high = -1e9;
+    for (uint32_t b = from; b < to; b++) {
+        double p = frequencyToPitch(blockPitch(b));
+        low = std::min(low, p), high = std::max(high, p);
+    }
+    return high - low >= GLIDE_RUN_DRIFT;
+}
+
 // A move from one note to the next passes through the pitches between them: a singer glides, a
 // slurred instrument bends. The held semitones give such a glide to whichever note the
 // hysteresis or the slivers on the way happen to favour, often its first block, so the next
@@ -249,20 +268,7 @@ static bool nearerTo(uint32_t b, int from, int to) {
 static void splitGlides(uint32_t first, uint32_t end, int* semitones, int voice) {
     std::vector<SemitoneRun> runs = semitoneRuns(first, end, semitones);
     uint32_t gapLimit = uint32_t(std::max(1, blocksForSeconds(GLIDE_GAP_SECONDS)));
-    // A run is a note when it lasts the voice's shortest note, unless it is short and its pitch
-    // wanders over most of a semitone (a slow glide dwelling on a semitone on its way).
-    auto isNote = [voice](const SemitoneRun& r) {
-        if (r.semitone < 0) return false;
-        double duration = songTimeOfBlock(r.to, r.from);
-        if (duration < shortestNoteSeconds(voice, r.semitone)) return false;
-        if (duration >= GLIDE_RUN_SECONDS) return true;
-        double low = 1e9, high = -1e9;
-        for (uint32_t b = r.from; b < r.to; b++) {
-            double p = frequencyToPitch(blockPitch(b));
-            low = std::min(low, p), high = std::max(high, p);
-        }
-        return high - low < GLIDE_RUN_DRIFT;
-    };
+    auto isNote = [voice](const SemitoneRun& r) { return r.semitone >= 0 && !isPassingRun(r.from, r.to, r.semitone, voice); };
     for (size_t i = 0; i < runs.size(); i++) {
         if (!isNote(runs[i])) continue;
         // The next note after runs[i], through slivers and short silences only.
@@ -356,9 +362,10 @@ static void foldOctaveSlips(uint32_t first, uint32_t end, int* semitones) {
 }
 
 // Runs of one semitone shorter than the voice's shortest note are slivers of a transition or
-// a wobble: one between two runs of the same semitone joins them, else one right before a
-// run within two semitones becomes that note's start (a scoop or the attack of the next
-// note), else one right after a run within two semitones becomes its end.
+// a wobble, and short runs that glide are on their way: one between two runs of the same
+// semitone joins them, else one right before a run within two semitones becomes that note's
+// start (a scoop or the attack of the next note), else one right after a run within two
+// semitones becomes its end.
 static void absorbSlivers(uint32_t first, uint32_t end, int* semitones, int voice) {
     struct Run {
         uint32_t from, to;   // blocks
@@ -372,10 +379,9 @@ static void absorbSlivers(uint32_t first, uint32_t end, int* semitones, int voic
         if (s >= 0) runs.push_back(Run{b, to, s});
         b = to;
     }
-    auto length = [](const Run& r) { return songTimeOfBlock(r.to, r.from); };
     for (size_t i = 0; i < runs.size(); i++) {
         Run& r = runs[i];
-        if (length(r) >= shortestNoteSeconds(voice, r.semitone)) continue;
+        if (!isPassingRun(r.from, r.to, r.semitone, voice)) continue;
         bool before = i > 0 && runs[i - 1].to == r.from;
         bool after = i + 1 < runs.size() && runs[i + 1].from == r.to;
         int into = -1;
@@ -444,6 +450,85 @@ static void advanceOnset(NoteCandidate& c, NoteCandidate* before, uint32_t first
     if (start == c.first) return;
     if (before && before->end > start) before->end = start;
     c.first = start;
+}
+
+// A note let go of while the next one starts (a bow change, a sampled voice's release) loses
+// its partial all at once, while the next note's tone may need a while to settle: the track
+// holds the old pitch's remnants meanwhile. When the partial of the note before fell to
+// 1/COLLAPSE_RATIO of its level over the COLLAPSE_PEAK_SECONDS before, at most
+// COLLAPSE_REACH_SECONDS before the next note starts, and stayed down to the next note while the
+// loudness kept above 1/COLLAPSE_SOUND_RATIO of its own level before the fall, the next note
+// starts at the fall. The first half of the note before stays its own.
+static void startAtCollapse(NoteCandidate& c, NoteCandidate* before, uint32_t first) {
+    if (!before || before->end != c.first || before->semitone == c.semitone) return;
+    uint32_t reach = uint32_t(std::max(1, blocksForSeconds(COLLAPSE_REACH_SECONDS)));
+    uint32_t peakSpan = uint32_t(std::max(1, blocksForSeconds(COLLAPSE_PEAK_SECONDS)));
+    uint32_t lowest = std::max({first, before->first + (before->end - before->first + 1) / 2, c.first > reach ? c.first - reach : 0u});
+    auto partial = [&before](uint32_t b) { return amplitudeNear(blockOrigData(b), before->pitch); };
+    for (uint32_t k = lowest + 1; k < c.first; k++) {
+        int held = 0, loud = 0;
+        for (uint32_t j = k; j > lowest && k - j < peakSpan;) {
+            held = std::max(held, partial(--j));
+            loud = std::max<int>(loud, blockData(j).blockLoudness);
+        }
+        // The partial stays down, while the sound goes on: a note fading into a rest before
+        // the next one is no hand-over.
+        bool down = held > 0;
+        for (uint32_t j = k; j < c.first && down; j++)
+            down = partial(j) * COLLAPSE_RATIO <= held && blockData(j).blockLoudness * COLLAPSE_SOUND_RATIO >= loud;
+        if (!down) continue;
+        before->end = c.first = k;
+        return;
+    }
+}
+
+// The block's loudness (its spectrogram row's, below 5 kHz) in dB; NAN where no row covers it.
+static double blockLevel(uint32_t block) {
+    double level;
+    blockLevels(block, block + 1, &level);
+    return level;
+}
+
+// The first block of the decay that runs to end (exclusive), walking back no further than
+// lowest: the loudness rose by more than DECAY_STEP_DB a block going back.
+static uint32_t finalDecayStart(uint32_t lowest, uint32_t end) {
+    uint32_t b = end - 1;
+    double level = blockLevel(b);
+    while (b > lowest) {
+        double before = blockLevel(b - 1);
+        if (!(before > level + DECAY_STEP_DB)) break;
+        level = before;
+        b--;
+    }
+    return b;
+}
+
+// A note that ends in a rest rings on for a while after it was let go of: a sampled voice's
+// release, the decay of a string. It ends where its final decay began: walking back from where
+// the pitch track lets go of it, as long as the loudness was higher a block earlier by more than
+// DECAY_STEP_DB. A voiced consonant at the end of a sung syllable holds a level of its own and
+// stays in the note. The note keeps at least SNAP_KEEP_SECONDS; one that reaches the end of the
+// blocks analysed may still go on. What follows a note built before that ended so, on its
+// semitone, is its release, no note.
+static void endAtFinalDecay(std::vector<NoteCandidate>& candidates, uint32_t first, uint32_t end) {
+    if (!magnitudeSpectrogram.rowCount || candidates.empty()) return;
+    uint32_t rest = uint32_t(std::max(1, blocksForSeconds(REST_AFTER_SECONDS)));
+    uint32_t keep = uint32_t(std::max(1, blocksForSeconds(SNAP_KEEP_SECONDS)));
+    NoteCandidate& opening = candidates.front();
+    if (opening.first == first && noteList.count > 0) {
+        const Note& before = noteList.notes[noteList.count - 1];
+        if ((before.recognitionCode & NOTE_ENDS_IN_RELEASE) && blockAtTime(before.waveEnd) == first &&
+            before.midiNote == frequencyToSemitone(opening.pitch))
+            opening.end = opening.first;
+    }
+    for (size_t i = 0; i < candidates.size(); i++) {
+        NoteCandidate& c = candidates[i];
+        uint32_t next = i + 1 < candidates.size() ? candidates[i + 1].first : end;
+        if (c.end >= end || next < c.end + rest || c.end < c.first + keep + 1) continue;
+        uint32_t decay = finalDecayStart(c.first + keep, c.end) + 1;
+        c.endsInRelease = decay < c.end;
+        c.end = decay;
+    }
 }
 
 // A sung note follows the one before through a consonant: the voice glides to the new pitch
@@ -578,7 +663,7 @@ static std::vector<NoteCandidate> gatherCandidates(uint32_t first, uint32_t end)
             }
             uint32_t runEnd = b;
             while (runEnd < end && semitones[runEnd - first] == s) runEnd++;
-            candidates.push_back(NoteCandidate{b, runEnd, s, 0.0, 0.0, 0, 0, -1, false});
+            candidates.push_back(NoteCandidate{b, runEnd, s, 0.0, 0.0, 0, 0, -1, false, false});
             b = runEnd;
         }
     }
@@ -588,9 +673,11 @@ static std::vector<NoteCandidate> gatherCandidates(uint32_t first, uint32_t end)
     for (NoteCandidate& c : candidates) trimFaintStart(c, w.firstBlock);
     for (size_t i = 0; i < candidates.size(); i++)
         advanceOnset(candidates[i], i > 0 ? &candidates[i - 1] : nullptr, first);
+    for (size_t i = 1; i < candidates.size(); i++) startAtCollapse(candidates[i], &candidates[i - 1], first);
     for (size_t i = 0; i < candidates.size(); i++)
         startAtLoudnessLeap(candidates[i], i > 0 ? std::max(first, candidates[i - 1].end) : first, w.firstBlock);
     if (recognitionOptions.monophonicRecognition && recognitionOptions.findSyllables) snapToSyllables(candidates);
+    endAtFinalDecay(candidates, first, end);
     for (NoteCandidate& c : candidates) measureCandidate(c);
     return candidates;
 }
@@ -647,8 +734,8 @@ static bool appendCandidateNote(const NoteCandidate& c, const std::vector<double
     note.recognitionValues[1] = float(c.largest);
     note.recognitionValues[2] = float(c.volumeSum) / float(c.end - c.first);
     note.recognitionWeight = 100.0f;
-    // The semitone nearest to the note's pitch: a note held between two semitones keeps the
-    // one its blocks held, which need not be the nearest to their weighted mean.
+    // The semitone nearest to the note's pitch, which need not be the one its blocks held: a
+    // note held between two semitones keeps its blocks' semitone while they are gathered.
     note.midiNote = uint8_t(frequencyToSemitone(c.pitch));
     note.recognitionCode = c.fitted ? NOTE_MATCHED_IN_RANGE : NOTE_OUTSIDE_DEFINITIONS;
     note.recognitionExtra[0] = c.first;
@@ -680,6 +767,7 @@ static bool appendCandidateNote(const NoteCandidate& c, const std::vector<double
         if (!appendCheckedNote(part)) return false;
         partFirst = b;
     }
+    if (c.endsInRelease) note.recognitionCode |= NOTE_ENDS_IN_RELEASE;
     if (partFirst != c.first) setPartPitch(note, partFirst, c.end, c.pitch);
     note.waveStart = note.midiStart = float(times[partFirst - first]);
     note.recognitionExtra[0] = partFirst;

@@ -49,6 +49,19 @@ constexpr double ONSET_ADVANCE_SECONDS = 0.08;
 constexpr double ONSET_LEVEL_SECONDS = 0.05;
 constexpr int ONSET_RISE_FLOOR = 8;
 
+// The next note starts where the partial of the note before it fell to 1/COLLAPSE_RATIO of its
+// level over the COLLAPSE_PEAK_SECONDS before, at most COLLAPSE_REACH_SECONDS earlier.
+constexpr int COLLAPSE_RATIO = 4;
+constexpr double COLLAPSE_PEAK_SECONDS = 0.06;
+constexpr double COLLAPSE_REACH_SECONDS = 0.1;
+// ... while the loudness stays above 1/COLLAPSE_SOUND_RATIO of its level before the fall.
+constexpr int COLLAPSE_SOUND_RATIO = 3;
+
+// A note followed by at least REST_AFTER_SECONDS without a note ends where its final decay
+// began: the last block from which the loudness falls by more than DECAY_STEP_DB a block.
+constexpr double REST_AFTER_SECONDS = 0.05;
+constexpr double DECAY_STEP_DB = 0.5;
+
 struct SongInstruments {
     int definitions[MAX_SONG_INSTRUMENTS];   // InstrumentDefinition index of each slot (-1: the built-in voice)
     int noteCounts[MAX_SONG_INSTRUMENTS];    // notes built with each slot
@@ -73,6 +86,7 @@ constexpr uint8_t ENTRY_NOTE_MARKS = 0x30;
 constexpr uint32_t NOTE_MATCHED_IN_RANGE = 1;      // an instrument definition's range and sample fit it
 constexpr uint32_t NOTE_OUTSIDE_DEFINITIONS = 2;   // none fitted; it took the song's instrument
 constexpr uint32_t NOTE_SPLIT_AT_SYLLABLE = 4;     // it starts or ends at a syllable start
+constexpr uint32_t NOTE_ENDS_IN_RELEASE = 8;       // it ends where its final decay began, before a rest
 
 // The shortest note of voice at pitch (MIDI number): 0.05 s for the choir, voice and whistle
 // programs (52, 53, 78); otherwise 0.25 s at 24 and below to 1/12 s at 60 and above, linear.

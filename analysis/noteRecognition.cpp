@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "analysis/harmonicSeries.h"
 #include "analysis/mainsHum.h"
 #include "analysis/noteBuilding.h"
 #include "analysis/pitchDecision.h"
@@ -19,6 +20,7 @@ RecognitionPass recognitionPass;
 void resetNoteRecognition() {
     recognitionPass.firstBlock = recognitionPass.finalBlock = recognitionPass.endBlock = 0;
     std::vector<FrequencyEntry>().swap(recognitionPass.keptPitches);
+    std::vector<float>().swap(recognitionPass.missingFundamentals);
     clearMainsHum();
     releaseSyllables();
     resetSongInstruments();
@@ -59,6 +61,7 @@ static void cleanPitchTrack(const RecognitionPass& pass) {
     if (o.removeLowAmplitudeNotes) removeLowAmplitudeNotes(pass.finalBlock, pass.endBlock);
     if (o.fitPhrasesToSemitones) fitPhrasesToSemitones(pass.finalBlock, pass.endBlock);
     if (o.refineNoteBoundaries) {
+        removeReleaseTails(pass.finalBlock, pass.endBlock);
         sharpenTransitions(pass.finalBlock, pass.endBlock);
         bridgeShortDropouts(pass.finalBlock, pass.endBlock);
     }
@@ -80,6 +83,7 @@ void recognisePitchTrack(uint32_t fromSample, uint32_t toSample) {
     if (o.mainsHumRemoval) scanMainsHum(end);
     else clearMainsHum();
     decideBlockPitches(pass);
+    measureSeriesPitches(pass);
     if (o.appendSibilants) appendSibilants(pass.finalBlock, pass.endBlock);
     if (o.octaveJumpCorrection) correctOctaveJumps(pass.firstBlock, pass.finalBlock, pass.endBlock);
     writeDetectedFrequencies(pass.finalBlock, pass.endBlock);

@@ -13,6 +13,7 @@
 
 #include "analysis/analysisGeometry.h"
 #include "analysis/bandEnergy.h"
+#include "analysis/harmonicSeries.h"
 #include "analysis/mainsHum.h"
 #include "analysis/pitchScale.h"
 #include "analysis/recognitionOptions.h"
@@ -121,19 +122,6 @@ static bool isOnset(uint32_t block, uint32_t endBlock, double frequency, double 
     return false;
 }
 
-// The largest amplitude among the non-hum entries within half a semitone of frequency.
-static int amplitudeNear(const FTDataBuffer& data, double frequency) {
-    int largest = 0;
-    for (uint32_t i = 0; i < data.nEntries; i++) {
-        const FrequencyEntry& e = data.entries[i];
-        if (e.frequency > frequency * 1.06) break;
-        if (e.amplitude > largest && nearFrequency(e.frequency, frequency, HALF_SEMITONE_TOLERANCE) &&
-            !isHumFrequency(e.frequency))
-            largest = e.amplitude;
-    }
-    return largest;
-}
-
 // A weak entry is still a strong candidate when its second and third harmonics are present
 // and, with its fourth, carry the entry limit: the level bytes weigh low frequencies down, so
 // a low voice's fundamental can lie far below its second harmonic. Both the second and the
@@ -168,11 +156,81 @@ struct FundamentalChoice {
     int rangeHigh;
     bool faint;            // entries below the band limit may decide (CARRIED_BAND_LIMIT instead)
     bool skippedByRange;   // set when an entry was left out for lying outside the range
+    double fundamental;    // the fundamental found (Hz), also when the block holds no entry at it; 0: none
 };
 
-// The chosen entry of the block, or -1.
+// Whether the partials a lower fundamental alone explains (own, those not at multiples of
+// step) all belong to one other note at a multiple m of it: SERIES_COVER_SHARE of their
+// strength lies at multiples of one m. Two notes sounding together at a transition (a fifth,
+// 2:3, looks like the second and third partials of a fundamental an octave below the first)
+// leave that pattern, and so does a single strong partial; a note's own series does not.
+static bool ownPartialsAreAnotherNote(const SeriesPartials& p, int step) {
+    double own = 0.0;
+    for (int j = 1; j <= p.count; j++)
+        if (j % step) own += p.strength[j];
+    for (int m = 2; m <= p.count; m++) {
+        if (m % step == 0) continue;
+        double covered = 0.0;
+        for (int j = m; j <= p.count; j += m)
+            if (j % step) covered += p.strength[j];
+        if (covered >= SERIES_COVER_SHARE * own) return true;
+    }
+    return false;
+}
+
+// The pick of the candidates may be an upper partial of a lower note: a low voice sounds its
+// fundamental weakly or not at all, under strong upper partials. A fundamental at pick / k
+// (k = 2 .. SERIES_LOWEST_DIVISOR) is the note when the partials only its series explains
+// (those between the pick's multiples, up to the pick's SERIES_HARMONICS-th) carry at least
+// SERIES_OWN_SHARE of what the pick's series carries around the block, and are not all another
+// note's: the note really sounds them, while an octave below a note nothing sounds between its
+// partials. The highest that passes wins (pick / 4 counts the own partials of pick / 2 as its
+// own too, and is taken only when pick / 2 is not the note), and the test repeats from it (a
+// sixth partial points to the third, and that to the fundamental). The result is its entry when the
+// block holds one within half a semitone, else (-1) the frequency alone, in choice.fundamental.
+static int seriesFundamental(FundamentalChoice& choice, int pick) {
+    uint32_t block = choice.block, endBlock = choice.endBlock;
+    const FTDataBuffer& data = blockOrigData(block);
+    const AnalysisGeometry& g = analysisGeometry;
+    int chosen = pick;
+    double f = data.entries[pick].frequency;
+    for (bool lowered = true; lowered;) {
+        lowered = false;
+        double bestFrequency = 0.0;
+        for (int k = 2; k <= SERIES_LOWEST_DIVISOR && bestFrequency <= 0.0; k++) {
+            double low = f / k;
+            if (low < g.lowestAnalysed) break;
+            if (choice.useRange) {
+                double p = frequencyToPitch(low);
+                if (p < choice.rangeLow - OCTAVE_CHECK_SEMITONES || p > choice.rangeHigh + OCTAVE_CHECK_SEMITONES) continue;
+            }
+            SeriesPartials p = seriesPartials(block, endBlock, low, SERIES_HARMONICS * k, CANDIDATE_STRENGTH_SECONDS);
+            double shared = 0.0, own = 0.0;
+            for (int j = 1; j <= p.count; j++) (j % k ? own : shared) += p.strength[j];
+            if (shared <= 0.0 || own < SERIES_OWN_SHARE * shared || ownPartialsAreAnotherNote(p, k)) continue;
+            bestFrequency = low;
+        }
+        if (bestFrequency <= 0.0) break;
+        f = bestFrequency;
+        lowered = true;
+        // The weak first partial itself when the block holds it.
+        chosen = -1;
+        for (uint32_t i = 0; i < data.nEntries; i++) {
+            const FrequencyEntry& e = data.entries[i];
+            if (e.amplitude && !isHumFrequency(e.frequency) && nearFrequency(e.frequency, f, HALF_SEMITONE_TOLERANCE) &&
+                (chosen < 0 || e.amplitude > data.entries[chosen].amplitude))
+                chosen = int(i);
+        }
+        if (chosen >= 0) f = data.entries[chosen].frequency;
+    }
+    choice.fundamental = f;
+    return chosen;
+}
+
+// The chosen entry of the block, or -1; choice.fundamental the fundamental found.
 static int chooseFundamental(FundamentalChoice& choice) {
     uint32_t block = choice.block, endBlock = choice.endBlock;
+    choice.fundamental = 0.0;
     const FTDataBuffer& data = blockOrigData(block);
     const AnalysisGeometry& g = analysisGeometry;
     int cutOff = data.nEntries ? data.entries[0].cutOffLevel : 0;
@@ -229,12 +287,14 @@ static int chooseFundamental(FundamentalChoice& choice) {
             }
         }
         double lower = k.entry > 0 ? data.entries[k.entry - 1].frequency : g.lowestAnalysed;
-        if (isOnset(block, endBlock, k.frequency, lower, k.carried ? CARRIED_BAND_LIMIT : bandLimit)) return int(k.entry);
+        if (isOnset(block, endBlock, k.frequency, lower, k.carried ? CARRIED_BAND_LIMIT : bandLimit))
+            return seriesFundamental(choice, int(k.entry));
         if (best < 0 || k.weight + k.support > candidates[best].weight + candidates[best].support) best = c;
         last = c;
         previousFrequency = k.frequency;
     }
-    return best >= 0 ? int(candidates[best].entry) : -1;
+    if (best < 0) return -1;
+    return seriesFundamental(choice, int(candidates[best].entry));
 }
 
 // One partial often lights two neighbouring pitch bins, the weaker with its frequency pulled
@@ -348,10 +408,11 @@ static bool mergeBand(uint32_t block, const BlockBand& band) {
     return true;
 }
 
-void decideBlockPitches(const RecognitionPass& pass) {
+void decideBlockPitches(RecognitionPass& pass) {
     const RecognitionOptions& o = recognitionOptions;
     uint32_t first = pass.firstBlock, final = pass.finalBlock, end = pass.endBlock;
     std::vector<BlockBand> bands(end - first, BlockBand{0.0, 0.0});
+    pass.missingFundamentals.assign(end - final, 0.0f);
     const AnalysisGeometry& g = analysisGeometry;
     // Blocks decided before keep their pitch; their band is the half semitone around it.
     for (uint32_t b = first; b < final; b++) {
@@ -374,24 +435,34 @@ void decideBlockPitches(const RecognitionPass& pass) {
     for (uint32_t b = final; b < end; b++) {
         int low = 0, high = 0;
         bool useRange = o.octaveCheck && referenceLimits(reference, needed, &low, &high);
-        FundamentalChoice choice{b, end, useRange, low, high, false, false};
+        FundamentalChoice choice{b, end, useRange, low, high, false, false, 0.0};
         int chosen = chooseFundamental(choice);
         // The range keeps stray entries out; it must not silence a melody that leaps past it.
-        if (chosen < 0 && choice.skippedByRange) {
+        if (choice.fundamental <= 0.0 && choice.skippedByRange) {
             choice.useRange = false;
             chosen = chooseFundamental(choice);
         }
         // Where nothing reaches the band limit a note may be rising or handing over to the
         // next: a faint entry that holds on ahead still decides the block, and the cleaning
         // passes drop what stays weak.
-        if (chosen < 0) {
+        if (choice.fundamental <= 0.0) {
             choice.useRange = useRange;
             choice.faint = true;
             chosen = chooseFundamental(choice);
         }
-        if (chosen >= 0) chosen = peakOfPartial(blockOrigData(b), chosen);
-        if (chosen >= 0) bands[b - first] = growBand(b, chosen);
-        addReference(reference, chosen >= 0 ? frequencyToSemitone(blockOrigData(b).entries[chosen].frequency) : -1);
+        double fundamental = choice.fundamental;
+        if (chosen >= 0) {
+            chosen = peakOfPartial(blockOrigData(b), chosen);
+            bands[b - first] = growBand(b, chosen);
+            fundamental = blockOrigData(b).entries[chosen].frequency;
+        } else if (fundamental > 0.0) {
+            // The series' fundamental without an entry: its band holds nothing, and the block's
+            // pitch is measured from the upper partials once the track is cleaned.
+            bands[b - first] = {std::max(g.lowestAnalysed, fundamental - fundamental / HALF_SEMITONE_TOLERANCE),
+                                std::min(g.highestAnalysed, fundamental + fundamental / HALF_SEMITONE_TOLERANCE)};
+            pass.missingFundamentals[b - final] = float(fundamental);
+        }
+        addReference(reference, fundamental > 0.0 ? frequencyToSemitone(fundamental) : -1);
     }
 
     smoothBands(bands, pass);

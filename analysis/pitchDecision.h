@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "analysis/harmonicSeries.h"
 #include "analysis/recognitionBlocks.h"
 
 // Level limits from a chunk's automatic cut-off level.
@@ -40,6 +41,14 @@ constexpr double OCTAVE_CHECK_SEMITONES = 12.0;
 constexpr double TWELFTH_LOW_SEMITONES = 18.5;
 constexpr double TWELFTH_HIGH_SEMITONES = 19.5;
 constexpr int TWELFTH_SHARE = 32;
+// A lower fundamental pick / k, k = 2 .. SERIES_LOWEST_DIVISOR, takes the pick as its upper partial when
+// the partials between the pick's multiples (up to the pick's SERIES_HARMONICS-th) carry
+// SERIES_OWN_SHARE of the pick's, unless SERIES_COVER_SHARE of them lie at the multiples of
+// one m >= 2 (another note's series).
+constexpr double SERIES_OWN_SHARE = 0.15;
+constexpr int SERIES_LOWEST_DIVISOR = 5;
+constexpr int SERIES_HARMONICS = 4;
+constexpr double SERIES_COVER_SHARE = 0.9;
 // A step by a factor between r and 2.2 (or the inverse) is an octave slip, r being
 // OCTAVE_STEP_RATIO, or LOW_OCTAVE_STEP_RATIO when a frequency is below the low-pitch limit.
 constexpr double OCTAVE_STEP_RATIO = 1.8;
@@ -52,4 +61,4 @@ int isOctaveStep(double a, double b);
 // its band, the smoothing of the bands, and the merge into one dataBuffer entry (or none, or
 // a zero-amplitude stand-in across a dropout of at most DROPOUT_BRIDGE_SECONDS). The blocks'
 // dataBuffers must hold the analysis' entries (the pass restores them first).
-void decideBlockPitches(const RecognitionPass& pass);
+void decideBlockPitches(RecognitionPass& pass);

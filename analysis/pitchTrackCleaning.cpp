@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "analysis/analysisGeometry.h"
+#include "analysis/blockRows.h"
+#include "analysis/harmonicSeries.h"
 #include "analysis/recognitionBlocks.h"
 #include "analysis/pitchDecision.h"
 #include "analysis/pitchScale.h"
@@ -16,28 +18,23 @@
 
 static uint8_t blockAmplitude(uint32_t b) { return blockData(b).nEntries ? blockData(b).entries[0].amplitude : 0; }
 
+// The block's detected frequency: frequency, the spread in semitones and the amplitude of its
+// one dataBuffer entry.
+static void detectPitch(uint32_t b, double frequency) {
+    const FrequencyEntry& e = blockData(b).entries[0];
+    double f = e.frequency, w = e.frequencyWidth;
+    double spread = frequencyToPitch(f + w / 2) - frequencyToPitch(f - w / 2);
+    blockDetected(b).entries[0] = FrequencyEntry{float(frequency), float(spread), e.amplitude, e.amplitude, e.cutOffLevel, 0};
+    blockDetected(b).nEntries = 1;
+}
+
+// A pitch the cleaning passes measure or fill in is the block's detected frequency too: the
+// measured pitch track and the notes' pitches read it.
 static void setPitch(uint32_t b, const FrequencyEntry& like, double frequency, uint8_t amplitude) {
     FTDataBuffer& data = blockData(b);
     data.entries[0] = FrequencyEntry{float(frequency), like.frequencyWidth, amplitude, amplitude, like.cutOffLevel, 0};
     data.nEntries = 1;
-}
-
-void spectrogramRowsOfBlocks(uint32_t from, uint32_t end, int* rows) {
-    const MagnitudeSpectrogram& s = magnitudeSpectrogram;
-    uint32_t rate = song.waveFormat.samplesPerSec;
-    double t = songTimeOfBlock(from);
-    for (uint32_t b = from; b < end; b++) {
-        double d = blockDuration(b);
-        rows[b - from] = -1;
-        if (s.rowCount && s.hop && rate) {
-            double middle = (t + d / 2) * rate - double(s.firstRowPosition);
-            if (middle >= 0.0) {
-                double r = middle / s.hop;
-                if (r < s.rowCount) rows[b - from] = int(r);
-            }
-        }
-        t += d;
-    }
+    if (amplitude) detectPitch(b, frequency);
 }
 
 // The low and high sibilant bands of a row.
@@ -189,11 +186,7 @@ void writeDetectedFrequencies(uint32_t from, uint32_t end) {
         FTDetectedBuffer& detected = blockDetected(b);
         const FTDataBuffer& data = blockData(b);
         if (data.nEntries && data.entries[0].amplitude) {
-            const FrequencyEntry& e = data.entries[0];
-            double f = e.frequency, w = e.frequencyWidth;
-            double spread = frequencyToPitch(f + w / 2) - frequencyToPitch(f - w / 2);
-            detected.entries[0] = FrequencyEntry{e.frequency, float(spread), e.amplitude, e.amplitude, e.cutOffLevel, 0};
-            detected.nEntries = 1;
+            detectPitch(b, seriesPitch(b, data.entries[0].frequency, true));
         } else if (b > windowFirst && blockDetected(b - 1).nEntries) {
             detected.entries[0] = blockDetected(b - 1).entries[0];
             detected.nEntries = 1;
@@ -289,6 +282,90 @@ void fitPhrasesToSemitones(uint32_t from, uint32_t end) {
         }
         fitPhrase(start, last + 1);
         b = last + 1;
+    }
+}
+
+// p lies within a semitone of the note's pitch or of one of its first MEASURED_PARTIALS partials.
+static bool partialOfNote(double p, double note) {
+    for (int k = 1; k <= MEASURED_PARTIALS; k++)
+        if (nearFrequency(p, k * note, SEMITONE_TOLERANCE)) return true;
+    return false;
+}
+
+void removeReleaseTails(uint32_t from, uint32_t end) {
+    const MagnitudeSpectrogram& s = magnitudeSpectrogram;
+    for (uint32_t b = from; b < end; b++) blockData(b).blockFlags &= uint8_t(~BLOCK_RELEASE);
+    if (end <= from || !s.rowCount) return;
+    uint32_t heldSpan = uint32_t(std::max(1, blocksForSeconds(RELEASE_HELD_SECONDS)));
+    uint32_t shortest = uint32_t(std::max(1, blocksForSeconds(RELEASE_SECONDS)));
+    uint32_t lo = from - ftBlockWindow.firstBlock > heldSpan ? from - heldSpan : ftBlockWindow.firstBlock;
+    // Each block's loudness in dB, NAN where the spectrogram holds no row for it.
+    std::vector<double> level(end - lo);
+    blockLevels(lo, end, level.data());
+    auto levelOf = [&](uint32_t b) { return level[b - lo]; };
+    // A release the pass removed, up to where a rise broke it off: what follows at once still
+    // measures itself against the note it followed.
+    uint32_t releaseEnd = end;
+    double releaseHeld = 0.0, releaseNote = 0.0;
+    for (uint32_t b = from; b < end;) {
+        double p = blockPitch(b);
+        if (p <= 0.0 || std::isnan(levelOf(b))) {
+            b++;
+            continue;
+        }
+        // The note's held level and pitch: its loudest pitched block over the span before.
+        // Blocks before from were decided by an earlier pass, which may have taken the pitch of
+        // a release already: there the detected frequency (written before the cleaning) stands
+        // in for it.
+        double held = -HUGE_VAL, note = 0.0;
+        for (uint32_t k = b > lo + heldSpan ? b - heldSpan : lo; k < b; k++) {
+            double q = k < from ? double(blockDetected(k).entries[0].frequency) : blockPitch(k);
+            if (q > 0.0 && !std::isnan(levelOf(k)) && levelOf(k) > held) {
+                held = levelOf(k);
+                note = q;
+            }
+        }
+        if (b == releaseEnd && releaseHeld > held) held = releaseHeld, note = releaseNote;
+        // A release an earlier pass found right before from goes on until something breaks it.
+        bool carried = b == from && b > ftBlockWindow.firstBlock && (blockData(b - 1).blockFlags & BLOCK_RELEASE);
+        if (carried) {
+            held = HUGE_VAL;
+            note = blockDetected(b - 1).entries[0].frequency;
+        }
+        if (note <= 0.0 || levelOf(b) >= held - RELEASE_DROP_DB || !partialOfNote(p, note)) {
+            b++;
+            continue;
+        }
+        uint32_t e = b, firstPitched = end, lastPitched = end;
+        double lowest = levelOf(b);
+        // The pitched blocks' level against time (in blocks), for its slope.
+        double n = 0.0, sumT = 0.0, sumL = 0.0, sumTT = 0.0, sumTL = 0.0;
+        for (; e < end; e++) {
+            double l = levelOf(e), q = blockPitch(e);
+            if (std::isnan(l) || l >= held - RELEASE_DROP_DB || l >= lowest + RELEASE_RISE_DB || (q > 0.0 && !partialOfNote(q, note)))
+                break;
+            lowest = std::min(lowest, l);
+            if (q > 0.0) {
+                if (firstPitched == end) firstPitched = e;
+                lastPitched = e;
+                double t = double(e - b);
+                n += 1.0, sumT += t, sumL += l, sumTT += t * t, sumTL += t * l;
+            }
+        }
+        double spread = n * sumTT - sumT * sumT;
+        double slope = spread > 0.0 ? (n * sumTL - sumT * sumL) / spread / song.sampleBlockDuration : 0.0;   // dB per second
+        if (lastPitched != end && (carried || (lastPitched + 1 - firstPitched >= shortest && slope <= -RELEASE_DECAY_DB_PER_SECOND))) {
+            for (uint32_t k = b; k < e; k++) {
+                blockData(k).nEntries = 0;
+                blockData(k).blockFlags |= BLOCK_RELEASE;
+            }
+            releaseEnd = e;
+            releaseHeld = held;
+            releaseNote = note;
+            b = e;
+            continue;
+        }
+        b++;
     }
 }
 

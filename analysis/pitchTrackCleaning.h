@@ -32,8 +32,12 @@ void appendSibilants(uint32_t from, uint32_t end);
 constexpr double OCTAVE_JUMP_SECONDS = 0.25;
 void correctOctaveJumps(uint32_t first, uint32_t from, uint32_t end);
 
-// Writes each block's detectedFrequenciesBuffer: its pitch, the pitch spread in semitones of
-// its width, its amplitude; a block without a pitch repeats the block before.
+// Writes each block's detectedFrequenciesBuffer: its pitch measured as finely as its partials
+// allow (seriesPitch with the finest weighting), the pitch spread in semitones of its width, its
+// amplitude; a block without a pitch repeats the block before. The track's own pitch, which
+// decides the notes' semitones, stays the amplitude-weighted measure: at a choir's attack the
+// low partials lie below the upper ones, and weighing the upper ones more would leave the
+// attack's first blocks on a semitone of their own.
 void writeDetectedFrequencies(uint32_t from, uint32_t end);
 
 // Runs (pitches within a semitone of the run's mean, ended by an unpitched block, a pitch
@@ -46,6 +50,20 @@ void removeLowAmplitudeNotes(uint32_t from, uint32_t end);
 constexpr double PHRASE_GAP_SECONDS = 0.1;
 constexpr double PHRASE_SAMPLE_SECONDS = 0.02;
 void fitPhrasesToSemitones(uint32_t from, uint32_t end);
+// A note's release: where the loudness (the spectrogram rows', read below 5 kHz) has fallen
+// RELEASE_DROP_DB below its level over the RELEASE_HELD_SECONDS of pitched blocks before, and
+// goes on falling (at RELEASE_DECAY_DB_PER_SECOND or faster over the pitched blocks) with the
+// note's pitch or one of its partials sounding for RELEASE_SECONDS or longer, what sounds is the
+// room or the instrument ringing on after the note: those blocks hold no pitch. A soft note
+// after a loud one holds its level. The stretch ends where the loudness rises
+// RELEASE_RISE_DB above its lowest (a new attack), comes back near the held level, or a pitch
+// unrelated to the note sounds. The blocks before from are read, not changed.
+constexpr double RELEASE_DROP_DB = 10.0;
+constexpr double RELEASE_HELD_SECONDS = 0.2;
+constexpr double RELEASE_DECAY_DB_PER_SECOND = 15.0;
+constexpr double RELEASE_SECONDS = 0.15;
+constexpr double RELEASE_RISE_DB = 10.0;
+void removeReleaseTails(uint32_t from, uint32_t end);
 // Where the track goes from one note (A) to another (B), directly or across a dropout of at
 // most DROPOUT_FILL_SECONDS, the boundary moves to the first block from which B's partial is
 // the stronger (in two blocks running), within TRANSITION_REACH_SECONDS of either side: the
@@ -67,8 +85,3 @@ void sharpenTransitions(uint32_t from, uint32_t end);
 // quiet moment, and a note would otherwise fall apart there.
 constexpr double DROPOUT_FILL_SECONDS = 0.035;
 void bridgeShortDropouts(uint32_t from, uint32_t end);
-
-// The spectrogram row whose hop holds the middle of each block of [from, end), -1 where the
-// spectrogram holds none; rows has end - from values afterwards. The sibilant and syllable
-// passes read the spectrogram through it.
-void spectrogramRowsOfBlocks(uint32_t from, uint32_t end, int* rows);

@@ -15,6 +15,12 @@ double blockPitch(uint32_t block) {
     return data.entries[0].frequency;
 }
 
+double measuredPitch(uint32_t block) {
+    if (blockPitch(block) <= 0.0) return 0.0;
+    const FTDetectedBuffer& detected = blockDetected(block);
+    return detected.nEntries ? detected.entries[0].frequency : 0.0;
+}
+
 int blocksForSeconds(double seconds) {
     double d = song.sampleBlockDuration;
     if (!(d > 0.0) || !(seconds > 0.0)) return 0;

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "analysis/amplitudeHistogram.h"
+#include "analysis/blockRows.h"
 #include "analysis/recognitionBlocks.h"
-#include "analysis/pitchTrackCleaning.h"
 #include "analysis/spectrogram.h"
 #include "shell/settings.h"
 #include "store/song.h"
@@ -211,7 +211,7 @@ void findSyllables(uint32_t from, uint32_t end) {
     uint32_t back = uint32_t(CONSONANT_REACH_SECONDS / rowSeconds + 0.5);
     uint32_t firstRow = uint32_t(rows[firstCovered - from]);
     firstRow = firstRow > back ? firstRow - back : 0;
-    SyllableCues c{firstRow, std::vector<int>(lastRow + 1 - firstRow, -1), {}, {}};
+    SyllableCues c{firstRow, std::vector<int>(lastRow + 1 - firstRow, -1), {}, {}, {}, {}};
     for (uint32_t b = firstCovered; b < end; b++)
         if (rows[b - from] >= 0) c.blockOfRow[size_t(rows[b - from]) - firstRow] = int(b);
     // Rows between two block middles belong to the later block; the rows before the first
@@ -237,9 +237,7 @@ void findSyllables(uint32_t from, uint32_t end) {
     uint32_t sinceRefresh = refresh;
     for (size_t k = 0; k < n; k++) {
         const uint32_t* row = spectrogramRow(firstRow + uint32_t(k));
-        double total = 0.0;
-        for (uint32_t i = 3; i < s.binsPerRow && (i + 1) * s.binWidth <= SYLLABLE_LOUDNESS_LIMIT_HZ; i++) total += row[i];
-        c.totals[k] = total;
+        c.totals[k] = rowLoudness(row, s.binsPerRow, s.binWidth);
         if (++sinceRefresh >= refresh && c.blockOfRow[k] >= 0 && blockPitch(uint32_t(c.blockOfRow[k])) > 0.0) {
             estimate = blockPitch(uint32_t(c.blockOfRow[k]));
             sinceRefresh = 0;
@@ -248,20 +246,38 @@ void findSyllables(uint32_t from, uint32_t end) {
         c.colours[k] = rowColour(row, s.binsPerRow, s.binWidth, &c.levels[k]);
     }
 
-    std::vector<size_t> starts;
-    dipStarts(c, starts);
+    // Where the voice is interrupted (a dip, a consonant) and where only its colour changes.
+    std::vector<size_t> interrupted, coloured;
+    dipStarts(c, interrupted);
     if (generalSettings.detectSyllables) {
-        consonantStarts(c, starts);
-        vowelChangeStarts(c, starts);
+        consonantStarts(c, interrupted);
+        vowelChangeStarts(c, coloured);
     }
+    std::vector<std::pair<size_t, bool>> starts;   // row, interrupted
+    for (size_t r : interrupted) starts.emplace_back(r, true);
+    for (size_t r : coloured) starts.emplace_back(r, false);
     std::sort(starts.begin(), starts.end());
     uint32_t spacing = uint32_t(std::max(1, blocksForSeconds(SYLLABLE_MIN_SPACING_SECONDS)));
-    for (size_t r : starts) {
-        int b = c.blockOfRow[r];
+    uint32_t glide = uint32_t(std::max(1, blocksForSeconds(COLOUR_BEFORE_INTERRUPTION_SECONDS)));
+    bool lastInterrupted = false;
+    for (const std::pair<size_t, bool>& start : starts) {
+        int b = c.blockOfRow[start.first];
         if (b < int(firstCovered)) continue;
         uint32_t block = uint32_t(b);
-        if (!syllables.startBlocks.empty() && block - syllables.startBlocks.back() < spacing) continue;
+        if (!syllables.startBlocks.empty() && block - syllables.startBlocks.back() < spacing) {
+            // A colour change just before an interruption is the voice gliding into it; the
+            // syllable starts where the voice is interrupted.
+            if (lastInterrupted || !start.second || block == syllables.startBlocks.back() ||
+                block - syllables.startBlocks.back() > glide)
+                continue;
+            syllables.startBlocks.back() = block;
+            lastInterrupted = true;
+            continue;
+        }
         syllables.startBlocks.push_back(block);
+        lastInterrupted = start.second;
+    }
+    for (uint32_t block : syllables.startBlocks) {
         blockData(block).blockFlags |= BLOCK_SYLLABLE_START;
         blockOrigData(block).blockFlags |= BLOCK_SYLLABLE_START;
     }

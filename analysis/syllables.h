@@ -13,10 +13,6 @@ constexpr double SYLLABLE_BRIGHT_PITCH_HZ = 524.0;      // fundamentals above it
 constexpr double SYLLABLE_ESTIMATE_SECONDS = 0.02;      // the fundamental estimate is refreshed at most this often
 constexpr double SYLLABLE_DEFAULT_PITCH_HZ = 200.0;     // estimate before any pitch is known
 constexpr float SYLLABLE_SPIKE_THRESHOLD = 0.6666667f;  // the robust maximum of the row totals
-// A row's loudness: its magnitudes from the fourth bin up to SYLLABLE_LOUDNESS_LIMIT_HZ, where
-// a voice has its harmonics and formants. Hiss spreads evenly up to half the sample rate, and
-// summed over the whole row it fills in the dips the voice makes.
-constexpr double SYLLABLE_LOUDNESS_LIMIT_HZ = 5000.0;
 // Energy dips: a valley of the row totals (smoothed over three rows) whose loudness on both
 // sides, within DIP_REACH_SECONDS, is at least DIP_DEPTH times the valley (6 dB: a voiced
 // consonant such as l, m or n between two vowels, or a re-attacked note) and at least
@@ -57,6 +53,10 @@ constexpr double VOWEL_DIP_DB = 1.0;
 // on a voiced consonant changes colour twice, into the consonant and out of it into the vowel
 // some 0.1 s later; only the first is the syllable's start.
 constexpr double SYLLABLE_MIN_SPACING_SECONDS = 0.15;
+// ... except that a colour change at most COLOUR_BEFORE_INTERRUPTION_SECONDS before a dip or a
+// consonant gives way to it: the voice glides into the consonant, and the syllable starts where
+// the voice is interrupted.
+constexpr double COLOUR_BEFORE_INTERRUPTION_SECONDS = 0.06;
 
 struct Syllables {
     std::vector<uint32_t> startBlocks;   // blocks where the last pass found a syllable start, ascending

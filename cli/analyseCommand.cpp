@@ -37,17 +37,19 @@ static const char* const USAGE_TEXT =
 
 struct AnalyseOutputs {
     FILE* ftCsv;                // the FT table being written, or nullptr
-    std::vector<float> pitch;   // Hz of each block after recognition, 0 when unpitched
+    std::vector<float> pitch;   // measured pitch of each block, Hz, 0 when unpitched
 };
 
-// The pitches of the blocks the last recognition run decided (they may be decided again by
-// the next run, which overwrites them here).
+// The measured pitches of the blocks the last recognition run decided (they may be decided
+// again by the next run, which overwrites them here). The notes carry the recognised pitch;
+// the pitch track shows what was sung, before vibrato and glides were flattened and phrases
+// moved onto the semitone grid.
 static void keepRecognisedPitches(AnalyseOutputs& out) {
     const FTBlockWindow& w = ftBlockWindow;
     uint32_t from = std::max(recognitionPass.finalBlock, w.firstBlock);
     uint32_t to = std::min(recognitionPass.endBlock, w.endBlock);
     if (out.pitch.size() < song.blockCount) out.pitch.resize(song.blockCount, 0.0f);
-    for (uint32_t b = from; b < to; b++) out.pitch[b] = float(blockPitch(b));
+    for (uint32_t b = from; b < to; b++) out.pitch[b] = float(measuredPitch(b));
 }
 
 static int chunkDone(void* context, uint32_t firstBlock, uint32_t endBlock) {

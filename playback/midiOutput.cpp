@@ -188,9 +188,9 @@ static int writePlainNotes(MidiFileWriter& w, int channel, MidiRange& range) {
     return 1;
 }
 
-// What detail mode needs of one block: its detected pitch and level.
+// What detail mode needs of one block: its measured pitch and level.
 struct BlockPitch {
-    bool pitched;        // the block has a detected frequency
+    bool pitched;        // the block has a measured pitch
     double frequency;    // entry 0's frequency, Hz
     int amplitude;       // entry 0's amplitude, 0 .. 255
 };
@@ -212,7 +212,11 @@ static BlockPitch blockPitch(DetailReader& reader, uint32_t block) {
         if (!held) reader.windowFailed = true;
     }
     size_t slot = block - window.firstBlock;
-    if (!held || slot >= window.detectedFrequenciesBuffers.size()) return none;
+    if (!held || slot >= window.detectedFrequenciesBuffers.size() || slot >= window.dataBuffers.size()) return none;
+    // The detected buffer of a block without a pitch repeats the last one (440 Hz before the
+    // first): only a block whose dataBuffer holds a pitch was measured.
+    const FTDataBuffer& data = window.dataBuffers[slot];
+    if (data.nEntries == 0 || data.entries[0].amplitude == 0) return none;
     const FTDetectedBuffer& detected = window.detectedFrequenciesBuffers[slot];
     if (detected.nEntries == 0 || detected.nEntries >= FT_DETECTED_ENTRIES) return none;
     double frequency = detected.entries[0].frequency;

@@ -121,6 +121,29 @@ TEST_F(NoteBuilding, WhatLiesBetweenTwoNotesGoesToTheOneItLeansTo) {
     expectNotes({{57}, {64, 50, 80}}, "a long silence");
 }
 
+TEST_F(NoteBuilding, AScoopOutOfSilenceIsTheStartOfTheNoteItReaches) {
+    // A saxophone's attack: 0.093 s rising from 58.6 to 60.4 out of silence, then 60.7 held:
+    // no note of its own, and none left out for being short.
+    makeSong(90);
+    for (uint32_t b = 10; b < 18; b++) setPitch(b, pitchToFrequency(58.6 + 1.8 * double(b - 10) / 7.0));
+    setPitches(18, 60, pitchToFrequency(60.7));
+    expectNotes({{61, 10, 60}}, "a scoop");
+}
+
+TEST_F(NoteBuilding, ANoteStartsWhereThePartialOfTheNoteBeforeFellAway) {
+    // A bow change: the lower note's partial falls from 200 to 12 at block 40 while the sound
+    // goes on; the next note's partial settles only at block 46.
+    makeSong(90);
+    setBlocks(10, 40, {{220.0, 200}}, 200);
+    setPitches(10, 46, 220.0);
+    for (uint32_t b = 40; b < 46; b++) setBlock(b, {{220.0, 12}, {300.0, 10}}, 120);
+    setBlocks(46, 80, {{247.0, 200}}, 200);
+    setPitches(46, 80, 247.0);
+    expectNotes({{57, 10, 40}, {59, 40, 80}}, "a hand-over");
+    for (uint32_t b = 40; b < 46; b++) setBlock(b, {{220.0, 12}}, 30);
+    expectNotes({{57, 10}, {59, 46, 80}}, "the same fall into a rest, the loudness gone too");
+}
+
 TEST_F(NoteBuilding, ANoteStartsWhereItsPartialRoseButNotInTheFaintNoiseBeforeIt) {
     makeSong(90);
     // The track takes the note at block 20; its partial was there, rising, from block 16.

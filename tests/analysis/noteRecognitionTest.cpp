@@ -41,6 +41,23 @@ protected:
     }
     std::vector<uint8_t> melodyBytes;
 
+    // x (16-bit samples at TEST_RATE) through the chunked analysis with recognition following it.
+    void analyseSignal(const std::vector<double>& x) {
+        setSongFormat(TEST_RATE, 16);
+        signalBytes = toSampleBytes(x, 16);
+        ASSERT_EQ(setupFrequencyAnalysis(), 1);
+        ByteSource source{&signalBytes, 0, 2};
+        ASSERT_EQ(analyseWithRecognition(readByteSource, &source), 1);
+    }
+    // The share of the blocks from `from` to `to` seconds whose measured pitch lies within 50
+    // cents of frequency.
+    double shareMeasuredAt(double from, double to, double frequency) {
+        uint32_t first = blockAtTime(from), end = blockAtTime(to), near = 0;
+        for (uint32_t b = first; b < end; b++) near += measuredPitch(b) > 0.0 && std::fabs(cents(measuredPitch(b), frequency)) <= 50.0;
+        return double(near) / double(end - first);
+    }
+    std::vector<uint8_t> signalBytes;
+
     TempFolder folder;
     Paths savedPaths;
 };
@@ -145,4 +162,82 @@ TEST_F(Recognition, NoWholeSongAnalysisWhileAnOpeningRuns) {
     audioActivity.opening = true;
     EXPECT_EQ(analyseSong(), 0);
     audioActivity.opening = false;
+}
+
+// ---- low voices: the fundamental from the whole harmonic series ----
+
+TEST_F(Recognition, ALowVoiceWithAWeakFundamentalIsOneNoteAtItsFundamental) {
+    // G2 (98 Hz) whose first partial is 1/50 of its fourth: the tables hold its upper partials
+    // only, the fourth and fifth the strongest.
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE),
+                               toneSignal(98.0, 12000.0, 1.5, TEST_RATE, {0.02, 0.4, 0.7, 1.0, 0.8, 0.5, 0.3}),
+                               silenceSignal(0.3, TEST_RATE)}));
+    ASSERT_EQ(noteList.count, 1) << "a held low note does not break apart";
+    EXPECT_EQ(noteList.notes[0].midiNote, 43);
+    EXPECT_NEAR(cents(noteList.notes[0].pitch, 98.0), 0.0, 30.0);
+    EXPECT_NEAR(noteList.notes[0].waveStart, 0.3, 0.05);
+    EXPECT_GT(shareMeasuredAt(0.4, 1.7, 98.0), 0.95);
+}
+
+TEST_F(Recognition, AFifthHeldTogetherIsNotTakenForTheOctaveBelowItsLowerNote) {
+    // A and the E above it, both with a few partials: the second and third partials of the A an
+    // octave below, but nothing of that A's own series sounds between them.
+    std::vector<double> a = toneSignal(220.0, 6000.0, 1.0, TEST_RATE, {1.0, 0.3, 0.1});
+    std::vector<double> e = toneSignal(330.0, 6000.0, 1.0, TEST_RATE, {1.0, 0.3, 0.1});
+    for (size_t i = 0; i < a.size(); i++) a[i] += e[i];
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), a, silenceSignal(0.3, TEST_RATE)}));
+    EXPECT_LT(shareMeasuredAt(0.4, 1.2, 110.0), 0.05);
+    EXPECT_GT(shareMeasuredAt(0.4, 1.2, 220.0), 0.9);
+}
+
+// ---- releases: the room ringing on after a note holds no pitch ----
+
+// A tone that drops by dropDb at `at` seconds and from there fades by decayDbPerSecond.
+static std::vector<double> releasedTone(double frequency, double seconds, double at, double dropDb,
+                                        double decayDbPerSecond) {
+    std::vector<double> x = toneSignal(frequency, 12000.0, seconds, TEST_RATE, {1.0, 0.5, 0.3, 0.2});
+    for (size_t i = size_t(at * TEST_RATE); i < x.size(); i++) {
+        double t = double(i) / TEST_RATE - at;
+        x[i] *= std::pow(10.0, -(dropDb + decayDbPerSecond * t) / 20.0);
+    }
+    return x;
+}
+
+TEST_F(Recognition, AReleaseRingingOnAfterTheNoteHoldsNoPitch) {
+    // A held A4 let go of at 1.1 s: 12 dB down at once, then fading by 40 dB a second.
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.5, 0.8, 12.0, 40.0),
+                               silenceSignal(0.4, TEST_RATE)}));
+    EXPECT_GT(shareMeasuredAt(0.4, 1.05, 440.0), 0.95);
+    EXPECT_LT(shareMeasuredAt(1.2, 1.8, 440.0), 0.05) << "the release";
+    ASSERT_EQ(noteList.count, 1);
+    EXPECT_NEAR(noteList.notes[0].waveEnd, 1.1, 0.06);
+}
+
+TEST_F(Recognition, ASoftPartOfANoteThatHoldsItsLevelKeepsItsPitch) {
+    // The same drop, but the note goes on at the softer level: no release.
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.5, 0.8, 12.0, 0.0),
+                               silenceSignal(0.4, TEST_RATE)}));
+    EXPECT_GT(shareMeasuredAt(1.2, 1.75, 440.0), 0.95);
+}
+
+TEST_F(Recognition, ANoteThatDecaysIntoARestEndsWhereItsDecayBegan) {
+    // A held A4 let go of at 1.1 s, fading by 60 dB a second into silence.
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.2, 0.8, 0.0, 60.0),
+                               silenceSignal(0.5, TEST_RATE)}));
+    ASSERT_EQ(noteList.count, 1);
+    EXPECT_NEAR(noteList.notes[0].waveEnd, 1.1, 0.04);
+    EXPECT_TRUE(noteList.notes[0].recognitionCode & NOTE_ENDS_IN_RELEASE);
+
+    // Built again from its end on, as the next chunk does: the rest of the decay is no note.
+    buildNotes(sampleOf(blockAtTime(noteList.notes[0].waveEnd)), 0);
+    EXPECT_EQ(noteList.count, 1);
+}
+
+TEST_F(Recognition, ASoftEndThatHoldsItsLevelStaysInTheNote) {
+    // A sung syllable closing on a nasal: 15 dB down at 1.0 s, held for 0.15 s, then cut off.
+    std::vector<double> x = toneSignal(220.0, 12000.0, 0.85, TEST_RATE, {1.0, 0.5, 0.3, 0.2});
+    for (size_t i = size_t(0.7 * TEST_RATE); i < x.size(); i++) x[i] *= std::pow(10.0, -15.0 / 20.0);
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), x, silenceSignal(0.5, TEST_RATE)}));
+    ASSERT_EQ(noteList.count, 1);
+    EXPECT_NEAR(noteList.notes[0].waveEnd, 1.15, 0.04);
 }

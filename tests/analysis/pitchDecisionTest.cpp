@@ -10,7 +10,7 @@
 class PitchDecision : public RecognitionTest {
 protected:
     void decide(uint32_t from, uint32_t to, uint32_t end) {
-        RecognitionPass pass{from, to, end, {}};
+        RecognitionPass pass{from, to, end, {}, {}};
         decideBlockPitches(pass);
     }
 };
@@ -115,6 +115,61 @@ TEST_F(PitchDecision, TheOctaveCheckKeepsTheNoteNearTheRecentPitches) {
         decide(0, 100, 200);
         EXPECT_NEAR(blockPitch(150), c.pitch, 0.01);
     }
+}
+
+// ---- the series: its fundamental and the pitch it measures ----
+
+TEST_F(PitchDecision, TheFundamentalUnderStrongUpperPartialsIsTheNote) {
+    // A bass at 82 Hz: a faint first partial, its fourth and fifth the loudest.
+    makeSong(60);
+    setBlocks(0, 60, {{82.0, 3}, {164.0, 30}, {246.0, 60}, {328.0, 120}, {410.0, 90}, {492.0, 20}}, 150);
+    decide(0, 0, 60);
+    EXPECT_NEAR(cents(blockPitch(30), 82.0), 0.0, 50.0);
+}
+
+TEST_F(PitchDecision, AFundamentalWithoutAnEntryGivesTheBlockNoPitchOfItsOwn) {
+    // The same bass without its first partial: the decision finds it from the series, but its
+    // band holds no entry to merge; the block's pitch comes from the series afterwards.
+    makeSong(60);
+    setBlocks(0, 60, {{164.0, 30}, {246.0, 60}, {328.0, 120}, {410.0, 90}, {492.0, 20}}, 150);
+    RecognitionPass pass{0, 0, 60, {}, {}};
+    decideBlockPitches(pass);
+    EXPECT_EQ(blockPitch(30), 0.0);
+    ASSERT_EQ(pass.missingFundamentals.size(), 60u);
+    EXPECT_NEAR(cents(pass.missingFundamentals[30], 82.0), 0.0, 50.0);
+    measureSeriesPitches(pass);
+    EXPECT_NEAR(cents(blockPitch(30), 82.0), 0.0, 5.0);
+    EXPECT_EQ(blockData(30).entries[0].amplitude, (30 + 60 + 120 + 90 + 20 + 150) / 2);
+}
+
+TEST_F(PitchDecision, AFourthPartialStandingAloneAboveFaintOnesIsTheNoteTwoOctavesDown) {
+    // A bass attack at 100 Hz: the fourth partial strong, the third and fifth faint, the second
+    // coming and going, the first missing. The second alone does not explain the faint ones;
+    // the fundamental does.
+    makeSong(60);
+    for (uint32_t b = 0; b < 60; b++)
+        setBlock(b, b % 2 ? std::vector<TestEntry>{{200.0, 8}, {300.0, 8}, {400.0, 120}, {500.0, 8}}
+                          : std::vector<TestEntry>{{300.0, 8}, {400.0, 120}, {500.0, 8}}, 150);
+    RecognitionPass pass{0, 0, 60, {}, {}};
+    decideBlockPitches(pass);
+    measureSeriesPitches(pass);
+    EXPECT_NEAR(cents(blockPitch(30), 100.0), 0.0, 5.0);
+}
+
+TEST_F(PitchDecision, ALowNotesPitchIsMeasuredOverItsWholeSeries) {
+    // The first partial's bin pulled 43 cents flat (79 Hz); its upper partials say 81 Hz.
+    makeSong(60);
+    setBlocks(0, 60, {{79.0, 40}, {161.5, 110}, {243.0, 30}, {324.0, 25}, {405.5, 23}}, 150);
+    recognisePitchTrack(0, 0);
+    EXPECT_NEAR(cents(measuredPitch(30), 81.0), 0.0, 15.0);
+}
+
+TEST_F(PitchDecision, TheMeasuredPitchLeansOnTheFinerUpperPartials) {
+    // 81 Hz, its first partial's bin pulled to 79 Hz, its second to fourth exact, all as loud.
+    makeSong(60);
+    setBlocks(0, 60, {{79.0, 60}, {162.0, 60}, {243.0, 60}, {324.0, 60}}, 150);
+    recognisePitchTrack(0, 0);
+    EXPECT_NEAR(cents(measuredPitch(30), 81.0), 0.0, 3.0) << "the k-th partial weighs k squared";
 }
 
 // ---- the detected frequencies, through the whole pass ----

@@ -195,8 +195,10 @@ TEST_F(RecognitionCleaning, AShortDropoutInsideANoteIsBridgedUnlessASyllableStar
     bridgeShortDropouts(0, 60);
     EXPECT_GT(blockPitch(20), 220.0);
     EXPECT_LT(blockPitch(21), 222.0);
+    EXPECT_EQ(measuredPitch(21), blockPitch(21)) << "a filled block's detected frequency is its new pitch";
     EXPECT_EQ(blockPitch(40), 0.0);
     EXPECT_EQ(blockPitch(41), 0.0);
+    EXPECT_EQ(measuredPitch(41), 0.0);
     // A dropout between different notes or longer than three blocks stays.
     makeSong(60);
     setPitches(0, 20, 220.0);
@@ -205,6 +207,38 @@ TEST_F(RecognitionCleaning, AShortDropoutInsideANoteIsBridgedUnlessASyllableStar
     bridgeShortDropouts(0, 60);
     EXPECT_EQ(blockPitch(20), 0.0);
     EXPECT_EQ(blockPitch(31), 0.0);
+}
+
+class RecognitionReleases : public RecognitionTest {
+protected:
+    // 200 blocks: a note at 440 Hz, its loudness 100000 to block 60, then 12 dB down at once and
+    // fading by 40 dB a second (0.46 dB a block) to block 140; silence after.
+    void makeRelease() {
+        makeSong(200);
+        setPitches(0, 140, 440.0);
+        makeRows(400, [&](uint32_t r, uint32_t* row) {
+            double b = r / 2.0;
+            double db = b < 60 ? 0.0 : b < 140 ? -12.0 - 0.4644 * (b - 60) : -200.0;
+            row[binOf(440.0)] = uint32_t(100000.0 * std::pow(10.0, db / 20.0));
+        });
+    }
+};
+
+TEST_F(RecognitionReleases, TheReleaseAfterANoteLosesItsPitch) {
+    makeRelease();
+    removeReleaseTails(0, 200);
+    EXPECT_NEAR(blockPitch(59), 440.0, 0.01);
+    for (uint32_t b = 61; b < 140; b++) ASSERT_EQ(blockPitch(b), 0.0) << "block " << b;
+}
+
+TEST_F(RecognitionReleases, ALaterPassWithoutTheRowsBeforeItCarriesTheReleaseOn) {
+    makeRelease();
+    removeReleaseTails(0, 200);
+    // The next chunk's pass decides the blocks from 100 afresh; the rows before them are gone.
+    setPitches(100, 140, 440.0);
+    dropSpectrogramRowsBefore(sampleOf(100));
+    removeReleaseTails(100, 200);
+    for (uint32_t b = 100; b < 140; b++) ASSERT_EQ(blockPitch(b), 0.0) << "block " << b;
 }
 
 class RecognitionFlattening : public RecognitionTest {};
@@ -229,6 +263,29 @@ TEST_F(RecognitionFlattening, AVibratoOfHalfASemitoneBecomesSteadyButOneWaveIsNo
         setPitch(b, 440.0 * std::exp2((b < 16 ? 0.5 * std::sin(TWO_PI * 5.5 * b * blockSeconds) : 0.0) / 12.0));
     flattenVibrato(0, 120);
     for (uint32_t b = 0; b < 120; b++) EXPECT_FALSE(blockData(b).blockFlags & BLOCK_VIBRATO) << "block " << b;
+}
+
+TEST_F(RecognitionFlattening, TheMeasuredPitchKeepsTheVibratoTheTrackFlattens) {
+    // A sung A4 with a vibrato of half a semitone for 1.2 s, then silence.
+    makeSong(160);
+    double blockSeconds = song.sampleBlockDuration;
+    for (uint32_t b = 0; b < 100; b++) {
+        double f = 440.0 * std::exp2(0.5 * std::sin(TWO_PI * 5.5 * b * blockSeconds) / 12.0);
+        setBlock(b, {{f, 200}, {2 * f, 90}}, 150);
+    }
+    recognisePitchTrack(0, 0);
+    double trackLow = 1e9, trackHigh = 0.0, measuredLow = 1e9, measuredHigh = 0.0;
+    for (uint32_t b = 20; b < 80; b++) {
+        trackLow = std::min(trackLow, cents(blockPitch(b), 440.0));
+        trackHigh = std::max(trackHigh, cents(blockPitch(b), 440.0));
+        measuredLow = std::min(measuredLow, cents(measuredPitch(b), 440.0));
+        measuredHigh = std::max(measuredHigh, cents(measuredPitch(b), 440.0));
+    }
+    EXPECT_LT(trackHigh - trackLow, 30.0) << "the track is flattened";
+    EXPECT_GT(measuredHigh - measuredLow, 80.0) << "the measured pitch swings";
+    ASSERT_NEAR(blockDetected(130).entries[0].frequency, blockDetected(99).entries[0].frequency, 0.01)
+        << "the detected buffer holds the last pitch on";
+    EXPECT_EQ(measuredPitch(130), 0.0) << "but a block without a pitch has no measured pitch";
 }
 
 TEST_F(RecognitionFlattening, AGlideIntoASteadyNoteTakesItsPitch) {

@@ -123,6 +123,24 @@ TEST_F(SyllableStarts, AVowelChangeAcrossAShallowDipStartsASyllableOnlyWithDetec
     EXPECT_TRUE(syllables.startBlocks.empty());
 }
 
+TEST_F(SyllableStarts, AColourChangeRightBeforeADipGivesWayToIt) {
+    // The voice's colour changes at row 200 (block 100) as it glides into a consonant that
+    // takes three quarters of its loudness from row 206 (block 103) to row 214.
+    makeSong(BLOCKS);
+    setPitches(0, BLOCKS, 150.0);
+    makeRows(2 * BLOCKS, [&](uint32_t r, uint32_t* row) {
+        double scale = r >= 198 && r < 202 ? 0.7 : r >= 206 && r < 214 ? 0.25 : 1.0;
+        row[binOf(300.0)] = uint32_t(100000 * scale);
+        row[binOf(r < 200 ? 700.0 : 2500.0)] = uint32_t(50000 * scale);
+    });
+    generalSettings.detectSyllables = true;
+    findSyllables(0, BLOCKS);
+    ASSERT_EQ(syllables.startBlocks.size(), 1u);
+    EXPECT_GE(syllables.startBlocks[0], 102u) << "the syllable starts where the voice is interrupted";
+    EXPECT_LE(syllables.startBlocks[0], 103u);
+    EXPECT_FALSE(blockData(100).blockFlags & BLOCK_SYLLABLE_START);
+}
+
 TEST_F(SyllableStarts, ARowsColourIsItsThirdOctaveLevelsAboutTheirMean) {
     makeSong(10);
     std::vector<uint32_t> row(magnitudeSpectrogram.binsPerRow, 0u);

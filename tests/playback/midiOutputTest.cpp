@@ -32,10 +32,13 @@ static const char* const CREDIT_LINE = "Made with Torvellan Melodrift";
 // One MIDI tick, seconds: the most a truncated time may lie early.
 static const double TICK_SECONDS = 1.0 / 512;
 
-// A block of the FT store as detail mode reads it: its detected pitch, 0 Hz for none.
+// A block of the FT store as detail mode reads it: its detected pitch, 0 Hz for none; a
+// measured pitch is also its dataBuffer's entry, a held one (the last pitch repeated, or the
+// 440 Hz before the first) is in the detected buffer only.
 struct DetailBlock {
     float frequency;
     uint8_t amplitude;
+    bool measured = true;
 };
 
 class MidiOutputTest : public SharedFolderTest {
@@ -79,8 +82,8 @@ protected:
         note.volumeSum = level * blocks;
         ASSERT_EQ(appendNote(note), 1);
     }
-    // CS.ft and CS.fi holding blocks with one detected entry each (none for 0 Hz), and the
-    // song's window sized for them.
+    // CS.ft and CS.fi holding blocks with one detected entry each (none for 0 Hz), measured
+    // ones with the same entry in their dataBuffer, and the song's window sized for them.
     void storeDetailBlocks(const std::vector<DetailBlock>& blocks) {
         Bytes ft, fi;
         auto putF = [](Bytes& b, float v) {
@@ -88,19 +91,20 @@ protected:
             std::memcpy(&bits, &v, 4);
             putU32(b, bits);
         };
+        auto putEntry = [&ft, &putF](const DetailBlock& block) {
+            putU32(ft, 1);
+            putF(ft, block.frequency);
+            putF(ft, block.frequency * 0.025f);
+            ft.insert(ft.end(), {block.amplitude, block.amplitude, 40, 0});
+        };
         putU32(fi, uint32_t(blocks.size()));
         for (const DetailBlock& block : blocks) {
             size_t offset = ft.size();
-            putU32(ft, 0);   // dataBuffer
+            if (block.frequency > 0 && block.measured) putEntry(block);   // dataBuffer
+            else putU32(ft, 0);
             putU32(ft, 0);   // origDataBuffer
-            if (block.frequency > 0) {
-                putU32(ft, 1);
-                putF(ft, block.frequency);
-                putF(ft, block.frequency * 0.025f);
-                ft.insert(ft.end(), {block.amplitude, block.amplitude, 40, 0});
-            } else {
-                putU32(ft, 0);
-            }
+            if (block.frequency > 0) putEntry(block);
+            else putU32(ft, 0);
             putU32(fi, uint32_t(offset));
             putU32(fi, uint32_t(ft.size() - offset));
         }
@@ -382,6 +386,25 @@ TEST_F(MidiOutputDetail, ANoteWithoutPitchedBlocksOrWithoutAnFTFileIsLeftOut) {
     storeDetailBlocks(blocks);
     EXPECT_EQ(notesOf(writeAndRead(1)).size(), 1u);
     EXPECT_EQ(notesOf(writeAndRead(0)).size(), 2u) << "plain mode does not look at the blocks";
+}
+
+TEST_F(MidiOutputDetail, BlocksWithoutAMeasuredPitchWriteNothing) {
+    // Before the first pitch the detected buffers hold 440 Hz at level 0, after it they repeat
+    // the last pitch: blocks 0 .. 9 and 40 .. 49 hold no measured pitch.
+    std::vector<DetailBlock> blocks(64, DetailBlock{330.0f, 128});
+    for (int b = 0; b < 10; b++) blocks[b] = DetailBlock{440.0f, 0, false};
+    for (int b = 20; b < 30; b++) blocks[b].frequency = 350.0f;
+    for (int b = 40; b < 50; b++) blocks[b] = DetailBlock{350.0f, 128, false};
+    storeDetailBlocks(blocks);
+    addNote(0.0, 50 * D, 330.0);
+    ReadMidiFile file = writeAndRead(1);
+    EXPECT_EQ(ticksOf(notesOf(file)), (std::vector<NoteTicks>{{64, 10 * 16, 50 * 16}})) << "no A4 note from the held 440 Hz";
+    std::vector<uint32_t> bendTicks;
+    for (const ReadMidiEvent& bend : eventsOfKind(file.tracks[1], 0xE0)) bendTicks.push_back(bend.tick);
+    EXPECT_EQ(bendTicks, (std::vector<uint32_t>{10 * 16, 20 * 16, 30 * 16}))
+        << "330 Hz, 350 Hz and back: the held blocks bend nothing";
+    for (const ReadMidiEvent& volume : eventsOfKind(file.tracks[1], 0xB0))
+        if (volume.data1 == 7) EXPECT_LT(volume.tick, 40u * 16) << "no volume from a held block";
 }
 
 TEST_F(MidiOutputDetail, ShortBlocksAreFollowedEveryThirtySecondOfASecond) {

@@ -58,17 +58,20 @@ done <"$work/items"
 "$python" "$evaldir/score.py" batch --corpus "$corpus" --est "$out" --tasks pitch,notes --name melodrift \
     --json "$out/report.json" --md "$out/report.md" >/dev/null
 
-# Per file and overall: note F (onset 50 ms + pitch 50 cents), note F with offsets, raw pitch accuracy.
+# Per file and overall: note F (onset 50 ms + pitch 50 cents), note F with offsets, raw pitch
+# accuracy and voicing false alarm (the share of unvoiced truth frames the pitch track calls pitched).
 "$python" - "$out/report.json" <<'PY' | tee "$out/summary.txt"
 import json, sys
 r = json.load(open(sys.argv[1]))
-print("%-28s %8s %8s %8s %9s" % ("file", "F on+p", "F on+p+off", "RPA", "ref/est"))
+print("%-28s %8s %10s %8s %8s %9s" % ("file", "F on+p", "F on+p+off", "RPA", "VFA", "ref/est"))
 for fid, f in sorted(r["files"].items()):
     n, p = f["notes"], f["pitch"]
-    print("%-28s %8.3f %10.3f %8.3f %4d/%-4d" % (fid, n["onset_pitch"]["f"], n["onset_pitch_offset"]["f"],
-                                                p["raw_pitch_accuracy"], n["n_ref"], n["n_est"]))
+    print("%-28s %8.3f %10.3f %8.3f %8.3f %4d/%-4d" % (fid, n["onset_pitch"]["f"], n["onset_pitch_offset"]["f"],
+                                                      p["raw_pitch_accuracy"], p["voicing_false_alarm"],
+                                                      n["n_ref"], n["n_est"]))
 s = r["summary"]["all"]
-print("%-28s %8.3f %10.3f %8.3f %4d/%-4d" % ("overall (mean over files)", s["notes"]["onset_pitch_f"],
-                                             s["notes"]["onset_pitch_offset_f"], s["pitch"]["raw_pitch_accuracy"],
-                                             s["notes"]["n_ref"], s["notes"]["n_est"]))
+print("%-28s %8.3f %10.3f %8.3f %8.3f %4d/%-4d" % ("overall (mean over files)", s["notes"]["onset_pitch_f"],
+                                                   s["notes"]["onset_pitch_offset_f"], s["pitch"]["raw_pitch_accuracy"],
+                                                   s["pitch"]["voicing_false_alarm"],
+                                                   s["notes"]["n_ref"], s["notes"]["n_est"]))
 PY
