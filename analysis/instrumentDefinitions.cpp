@@ -205,10 +205,11 @@ int loadInstrumentDefinitions() {
 
 int saveInstrumentDefinitions() {
     std::string path = instrumentDefinitionsPath();
-    std::string newPath = path + ".new";
-    FILE* file = fileOpen(newPath, "wb");
+    // Written beside the file under a name of its own: a failure leaves the file in use as it was.
+    std::string newPath;
+    FILE* file = createFileBeside(path, &newPath);
     if (!file) {
-        showMessage(MESSAGE_ERROR, "Cannot " + path);
+        showMessage(MESSAGE_ERROR, cannotWriteText(path));
         return 0;
     }
     std::vector<uint8_t> bytes;

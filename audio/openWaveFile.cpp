@@ -147,6 +147,7 @@ int openWaveFile(const std::string& path) {
     markUndoStale(UNDO_FT_CHANGED | UNDO_WAVE_CHANGED);
     startWorker(o.worker, CSOpenWaveFileDataThread);
     if (!appending) setSongNamesFromFile(path);
+    addSongSource(path);
     return 1;
 }
 

@@ -162,7 +162,9 @@ uint32_t checkWaveFileFormat(const WaveReadInfo& info) {
     if (!format) return WIO_NO_FORMAT;
     if (format->formatTag != WAVE_FORMAT_PCM) return WIO_NOT_PCM;
     if (format->bitsPerSample != 8 && format->bitsPerSample != 16) return WIO_NOT_PCM;
-    if (format->channels == 0 || format->samplesPerSec == 0) return WIO_NOT_PCM;
+    // Below 4,000 Hz a block would hold a handful of samples and no sung pitch fits under the
+    // Nyquist frequency: such a file is no recording the analysis can use.
+    if (format->channels == 0 || format->samplesPerSec < LOWEST_SAMPLE_RATE) return WIO_NOT_PCM;
     if (format->blockAlign != uint32_t(format->channels) * format->bitsPerSample / 8) return WIO_NOT_PCM;
     if (format->channels > MAX_WAVE_CHANNELS) return WAVE_TOO_MANY_CHANNELS;
     return WIO_OPENED;

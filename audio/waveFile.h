@@ -61,8 +61,10 @@ uint32_t wioFileOpen(WaveReadInfo* info, const std::string& path, uint32_t flags
 // Closes the file if open and frees the format; 0, or WIO_NO_RECORD for a null record.
 uint32_t wioFileClose(WaveReadInfo* info);
 
+constexpr uint32_t LOWEST_SAMPLE_RATE = 4000;   // slower files are refused as unsupported
+
 // Whether the program can take the samples of an opened file: WIO_OPENED for PCM of one to
-// 16 channels, 8 or 16 bits, block align = channels x bits / 8 and a rate above 0;
+// 16 channels, 8 or 16 bits, block align = channels x bits / 8 and a rate of 4,000 Hz or more;
 // WAVE_TOO_MANY_CHANNELS for more channels; WIO_NOT_PCM for anything else (compressed or
 // float formats even with a fact chunk, 24- and 32-bit PCM, inconsistent records).
 // The highest rate the program analyses is the opening path's own check.

@@ -16,6 +16,7 @@
 #include "shell/paths.h"
 #include "store/fileRoutines.h"
 #include "store/song.h"
+#include "store/songOutputs.h"
 #include "store/undo.h"
 
 static std::string workingWavePath() { return sharedFilePath("CS.fw"); }
@@ -197,6 +198,7 @@ int finaliseWaveWorkingFile() {
 
 int writeWaveSegment(const std::string& path, double start, double end) {
     if (recordingOrOpeningActive()) return 0;
+    if (!songOutputTargetAllowed(path)) return 0;
     uint16_t bits = song.waveFormat.bitsPerSample;
     uint32_t rate = song.waveFormat.samplesPerSec;
     uint16_t blockAlign = uint16_t(bits / 8);
@@ -222,8 +224,12 @@ int writeWaveSegment(const std::string& path, double start, double end) {
         ~CloseReader() { wioFileClose(reader); }
     } closeReader{&reader};
 
-    StreamGuard output(openReportedFile(path, "wb"));
-    if (!output) return 0;
+    // The file is written beside path and renamed over it once complete: a failure half way
+    // leaves no truncated file whose header promises more, and an existing file as it was.
+    struct Output : ReplacingOutput {
+        ~Output() { finishReplacingOutput(*this, true); }   // early exits: only the temporary file goes
+    } output;
+    if (!beginReplacingOutput(output, path)) return 0;
     uint8_t header[WAVE_SEGMENT_HEADER_BYTES];
     putTag(header, "RIFF");
     putLittle32(header + 4, uint32_t(36 + dataBytes));
@@ -238,7 +244,7 @@ int writeWaveSegment(const std::string& path, double start, double end) {
     putLittle16(header + 34, bits);
     putTag(header + 36, "data");
     putLittle32(header + 40, uint32_t(dataBytes));
-    if (!writeReportedBytes(output.get(), header, sizeof header)) return 0;
+    if (!writeReportedBytes(output.file, header, sizeof header)) return 0;
 
     // The header promises dataBytes: what CS.fw does not hold (a song whose blocks reach a
     // little past its stored audio) is written as silence rather than left out.
@@ -254,8 +260,8 @@ int writeWaveSegment(const std::string& path, double start, double end) {
             got = fileRead(piece, size_t(std::min<uint64_t>(count, held - done)), reader.file);
         }
         if (got < count) std::memset(piece + got, silenceByte(), count - got);
-        if (!writeReportedBytes(output.get(), piece, count)) return 0;
+        if (!writeReportedBytes(output.file, piece, count)) return 0;
         done += count;
     }
-    return closeReportedFile(output.release());
+    return finishReplacingOutput(output, false);
 }

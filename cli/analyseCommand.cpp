@@ -23,6 +23,7 @@
 #include "platform/ui.h"
 #include "shell/closeSong.h"
 #include "shell/settings.h"
+#include "store/fileRoutines.h"
 #include "store/ftBlockStore.h"
 #include "store/hiresFTBlockStore.h"
 #include "store/song.h"
@@ -35,7 +36,7 @@ static const char* const USAGE_TEXT =
     "[--notes-csv FILE] [--pitch-csv FILE]\n";
 
 struct AnalyseOutputs {
-    FILE* ftCsv;                // the FT table, or nullptr
+    FILE* ftCsv;                // the FT table being written, or nullptr
     std::vector<float> pitch;   // Hz of each block after recognition, 0 when unpitched
 };
 
@@ -67,9 +68,11 @@ static int chunkDone(void* context, uint32_t firstBlock, uint32_t endBlock) {
     return std::ferror(out.ftCsv) ? 0 : 1;
 }
 
+// Each table goes to a file beside its target, renamed over it once complete.
 static int writeNotesCsv(const std::string& path) {
-    FILE* csv = fileOpen(path, "w");
-    if (!csv) return 0;
+    ReplacingOutput output;
+    if (!beginReplacingOutput(output, path)) return 0;
+    FILE* csv = output.file;
     std::fprintf(csv, "onset,offset,midi_pitch,pitch_hz,volume\n");
     double blockSeconds = song.sampleBlockDuration;
     for (int i = 0; i < noteList.count; i++) {
@@ -81,13 +84,13 @@ static int writeNotesCsv(const std::string& path) {
         std::fprintf(csv, "%.6f,%.6f,%.4f,%.3f,%.3f\n", double(n.waveStart), double(n.waveEnd),
                      frequencyToPitch(n.pitch, 440.0), double(n.pitch), volume);
     }
-    bool failed = std::ferror(csv);
-    return std::fclose(csv) == 0 && !failed;
+    return finishReplacingOutput(output, false);
 }
 
 static int writePitchCsv(const std::string& path, const std::vector<float>& pitch) {
-    FILE* csv = fileOpen(path, "w");
-    if (!csv) return 0;
+    ReplacingOutput output;
+    if (!beginReplacingOutput(output, path)) return 0;
+    FILE* csv = output.file;
     std::fprintf(csv, "time,hz\n");
     double start = 0.0;
     for (uint32_t b = 0; b < song.blockCount; b++) {
@@ -95,8 +98,7 @@ static int writePitchCsv(const std::string& path, const std::vector<float>& pitc
         std::fprintf(csv, "%.6f,%.3f\n", start + d / 2, b < pitch.size() ? double(pitch[b]) : 0.0);
         start += d;
     }
-    bool failed = std::ferror(csv);
-    return std::fclose(csv) == 0 && !failed;
+    return finishReplacingOutput(output, false);
 }
 
 struct AnalyseArguments {
@@ -134,6 +136,7 @@ int runAnalyseCommand(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "%s", USAGE_TEXT);
         return 2;
     }
+    if (!outputTargetsAllowed({a.path}, {a.ftCsv, a.notesCsv, a.pitchCsv})) return 1;
     WaveReadInfo info{};
     if (openCheckedWaveFile(&info, a.path) != WIO_OPENED) return 1;
     if (info.format->samplesPerSec > HIGHEST_SAMPLE_RATE) {
@@ -143,13 +146,13 @@ int runAnalyseCommand(const std::vector<std::string>& arguments) {
     }
     acceptWaveFormat(*info.format);
     AnalyseOutputs out{nullptr, {}};
+    ReplacingOutput ftOutput;
     if (!a.ftCsv.empty()) {
-        out.ftCsv = fileOpen(a.ftCsv, "w");
-        if (!out.ftCsv) {
+        if (!beginReplacingOutput(ftOutput, a.ftCsv)) {
             wioFileClose(&info);
-            showMessage(MESSAGE_ERROR, "Cannot " + a.ftCsv);
             return 1;
         }
+        out.ftCsv = ftOutput.file;
         std::fprintf(out.ftCsv, "block,time_s,loudness,frequency_hz,amplitude\n");
     }
 
@@ -179,18 +182,10 @@ int runAnalyseCommand(const std::vector<std::string>& arguments) {
     globalSettings = savedGlobal;
 
     int written = 1;
-    if (out.ftCsv && std::fclose(out.ftCsv) != 0) {
-        if (analysed) showMessage(MESSAGE_ERROR, "Cannot " + a.ftCsv);
-        written = 0;
-    }
-    if (analysed && !a.notesCsv.empty() && !writeNotesCsv(a.notesCsv)) {
-        showMessage(MESSAGE_ERROR, "Cannot " + a.notesCsv);
-        written = 0;
-    }
-    if (analysed && !a.pitchCsv.empty() && !writePitchCsv(a.pitchCsv, out.pitch)) {
-        showMessage(MESSAGE_ERROR, "Cannot " + a.pitchCsv);
-        written = 0;
-    }
+    // A table of an analysis that failed is not kept: the target stays as it was.
+    if (out.ftCsv && !finishReplacingOutput(ftOutput, !analysed)) written = 0;
+    if (analysed && !a.notesCsv.empty() && !writeNotesCsv(a.notesCsv)) written = 0;
+    if (analysed && !a.pitchCsv.empty() && !writePitchCsv(a.pitchCsv, out.pitch)) written = 0;
     if (analysed && written) {
         const AnalysisGeometry& g = analysisGeometry;
         std::printf("File: %s\n", a.path.c_str());

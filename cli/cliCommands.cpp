@@ -11,7 +11,9 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "shell/closeSong.h"
+#include "store/fileRoutines.h"
 #include "store/song.h"
+#include "store/songOutputs.h"
 
 const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> commands = {
@@ -70,18 +72,26 @@ int openSongFromCommandLine(const std::string& input) {
 
 // The table goes to a new file beside path, renamed over it once it is complete.
 int writeSongNotesCsv(const std::string& path) {
-    std::string temporary;
-    FILE* csv = createFileBeside(path, &temporary);
-    if (!csv) {
-        showMessage(MESSAGE_ERROR, "Cannot " + path);
-        return 0;
+    ReplacingOutput output;
+    if (!beginReplacingOutput(output, path)) return 0;
+    writeNotesRows(output.file);
+    return finishReplacingOutput(output, false);
+}
+
+bool outputTargetsAllowed(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+    for (size_t i = 0; i < outputs.size(); i++) {
+        const std::string& output = outputs[i];
+        if (output.empty()) continue;
+        std::string reason = outputTargetProblem(output);
+        for (const std::string& input : inputs)
+            if (reason.empty() && !input.empty() && sameFile(output, input)) reason = SONG_SOURCE_TARGET_TEXT;
+        for (size_t j = 0; j < i; j++)
+            if (reason.empty() && !outputs[j].empty() && sameFile(output, outputs[j]))
+                reason = "Another output of this command goes to the same file.";
+        if (!reason.empty()) {
+            showMessage(MESSAGE_ERROR, "Cannot " + output + "\n\n" + reason);
+            return false;
+        }
     }
-    writeNotesRows(csv);
-    bool failed = std::ferror(csv) != 0;
-    if (fileClose(csv) != 0 || failed || renameFile(temporary, path) != 0) {
-        fileDelete(temporary);
-        showMessage(MESSAGE_ERROR, "Cannot " + path);
-        return 0;
-    }
-    return 1;
+    return true;
 }

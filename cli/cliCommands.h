@@ -20,6 +20,10 @@ const CliCommand* findCliCommand(const std::string& name);
 int openSongFromCommandLine(const std::string& input);
 // The notes as CSV (onset_s,offset_s,midi_pitch,pitch_hz,volume_sum); 1, or 0 after "Cannot " and the path.
 int writeSongNotesCsv(const std::string& path);
+// Refuses outputs that would replace an input or one another, or that name a folder, a device
+// or a FIFO, before anything is opened or written: false after "Cannot " and the path with the
+// reason. Empty names are skipped.
+bool outputTargetsAllowed(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs);
 // A number of seconds, 0 or more, as the whole word; false for anything else.
 bool parseSeconds(const std::string& text, double* seconds);
 

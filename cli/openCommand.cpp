@@ -157,6 +157,8 @@ static int writeOutputs(const OpenRequest& request) {
 int runOpenCommand(const std::vector<std::string>& arguments) {
     OpenRequest request;
     if (!parseOpenRequest(arguments, &request)) return EXIT_USAGE;
+    if (!outputTargetsAllowed({request.input}, {request.notesPath, request.midiPath, request.wavePath}))
+        return EXIT_FAILED;
     // The options are this run's preferences; the stored ones come back before shut-down
     // saves them. An opening into an empty song offers no preferences dialog here.
     GeneralSettings savedGeneral = generalSettings;

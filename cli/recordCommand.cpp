@@ -89,6 +89,8 @@ static void recordFor(double seconds) {
 int runRecordCommand(const std::vector<std::string>& arguments) {
     RecordRequest request;
     if (!parseRecordRequest(arguments, &request)) return EXIT_USAGE;
+    if (!outputTargetsAllowed({request.feedPath}, {request.output, request.notesPath, request.midiPath}))
+        return EXIT_FAILED;
     if (!request.feedPath.empty()) {
         if (!installCaptureFeeder(request.feedPath, request.fast ? 0.0 : 1.0)) {
             std::fprintf(stderr, "melodrift-cli: record: %s is no wave file that can be fed in\n",

@@ -3,6 +3,8 @@
 #include "platform/files.h"
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -102,8 +104,42 @@ int makeFolder(const std::string& path) {
 
 int renameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()); }
 
+std::string outputTargetProblem(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
+    if (S_ISDIR(info.st_mode)) return "It is a folder.";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "It is a device.";
+    if (S_ISFIFO(info.st_mode)) return "It is a FIFO (named pipe).";
+    return "It is not a plain file.";
+}
+
+// path with its folder resolved (links, "..", relative parts), for comparing names of files
+// that may not exist yet.
+static std::string resolvedPath(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return path;
+    std::string resolved = std::string(real) + "/" + name;
+    std::free(real);
+    return resolved;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    bool firstExists = stat(a.c_str(), &first) == 0, secondExists = stat(b.c_str(), &second) == 0;
+    if (firstExists && secondExists) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    if (firstExists != secondExists) return false;
+    return resolvedPath(a) == resolvedPath(b);
+}
+
 FILE* createFileBeside(const std::string& target, std::string* temporaryPath) {
     temporaryPath->clear();
+    if (!outputTargetProblem(target).empty()) {
+        errno = folderExists(target) ? EISDIR : EINVAL;
+        return nullptr;
+    }
     if (injectedFailure(FILE_OP_OPEN)) {
         errno = EIO;
         return nullptr;

@@ -28,7 +28,16 @@ int renameFile(const std::string& from, const std::string& to);  // 0 on success
 // then renameFile it over target (or fileDelete it). The name never meets an existing file,
 // and the file gets the permissions a newly created target would get. nullptr when it cannot
 // be made (errno tells why; an injected FILE_OP_OPEN failure counts); *temporaryPath then "".
+// A target that is not a plain file (a folder, a device, a FIFO, a socket) is refused before
+// anything is made: renaming over it would replace or destroy something the user owns.
 FILE* createFileBeside(const std::string& target, std::string* temporaryPath);
+
+// Why path cannot take an output: "" when it is a plain file or does not exist yet, else
+// "It is a folder.", "It is a device.", "It is a FIFO (named pipe)." or "It is not a plain file.".
+std::string outputTargetProblem(const std::string& path);
+// True when a and b name the same file: the same file system object when both exist, else
+// the same absolute path once the folders are resolved.
+bool sameFile(const std::string& a, const std::string& b);
 
 // Failure injection for tests: the nth call of op from now fails (1 = the next call);
 // 0 switches it off. Every injection is cleared by clearFileFailures().

@@ -492,6 +492,7 @@ static int finishImport(const std::string& path, NoteReading& reading) {
     setNoteVolumes();
 
     m.sourcePath = path;
+    addSongSource(path);
     if (m.partCount > 0) song.instrumentName = m.parts[0].name;
     else if (reading.firstChannel >= 0)
         song.instrumentName = generalMidiName(reading.channelProgram[reading.firstChannel] + 1);

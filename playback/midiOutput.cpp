@@ -19,6 +19,8 @@
 #include "resources/strings.h"
 #include "shell/settings.h"
 #include "store/ftBlockStore.h"
+#include "store/fileRoutines.h"
+#include "store/songOutputs.h"
 #include "store/song.h"
 
 MidiOutputOptions midiOutputOptions;
@@ -372,7 +374,7 @@ static int writeMidiFile(const std::string& path, int detail, double start, doub
 
     MidiFileWriter w;
     if (!createMidiFile(w, path)) {
-        if (reportCreate) showMessage(MESSAGE_ERROR, "Cannot " + path);
+        if (reportCreate) showMessage(MESSAGE_ERROR, cannotWriteText(path));
         return 0;
     }
     GeneratingMidi generating;
@@ -421,6 +423,7 @@ int writeNotesMidiFile(const std::string& path, int detail, int forPlayback, dou
 
 int saveMidiFile(const std::string& path, int detail, int onlySelectedRange) {
     if (recordingOrOpeningActive()) return 0;
+    if (!songOutputTargetAllowed(path)) return 0;
     double start = -1.0;
     double end = -1.0;
     double a = selection.timeSelectionStart;
@@ -454,7 +457,7 @@ int writeScaleMidiFile(const std::string& path, const std::string& name, int low
     if (!(noteDuration > 0.0) || noteDuration > MAX_NOTE_DURATION) return 0;
     MidiFileWriter w;
     if (!createMidiFile(w, path)) {
-        showMessage(MESSAGE_ERROR, "Cannot " + path);
+        showMessage(MESSAGE_ERROR, cannotWriteText(path));
         return 0;
     }
     writeMidiHeader(w, 1, 2, SCALE_MIDI_DIVISION);

@@ -34,15 +34,15 @@ AppState appState;
 static const size_t WORK_AREA_BYTES = 4096;   // the two small start-up work areas
 
 static const char* ONE_COPY_MESSAGE =
-    "Sorry, it is not possible to run more than one copy of Notaglyph at a time. Notaglyph will now exit.";
+    "Sorry, it is not possible to run more than one copy of Torvellan Melodrift at a time. Torvellan Melodrift will now exit.";
 static const char* NO_MEMORY_MESSAGE =
-    "There is insufficient memory available to load Notaglyph. Notaglyph will now exit.";
+    "There is insufficient memory available to load Torvellan Melodrift. Torvellan Melodrift will now exit.";
 static const char* GRAPHICS_MESSAGE =
     "GDI+ cannot be started. Please ensure you are using at least Windows 98 or Windows 4.0 SP6, or try "
     "reinstalling. This program will now exit.";
 static const char* DISK_EXHAUSTED_MESSAGE =
     "There is less than 1Mb of free disc space to store scanned pages and data. Please free some disc space and "
-    "try again. Notaglyph will now exit.";
+    "try again. Torvellan Melodrift will now exit.";
 static const char* DISK_LOW_MESSAGE =
     "You have less than 4Mb of free disc space to store scanned pages and data. It is recommended that you have at "
     "least 32Mb to ensure save operation of this software. Please free some disc space.";

@@ -91,3 +91,31 @@ int copyReportedFile(const std::string& from, const std::string& to) {
     if (!copied) fileDelete(part);
     return copied;
 }
+
+std::string cannotWriteText(const std::string& target) {
+    std::string problem = outputTargetProblem(target);
+    return "Cannot " + target + (problem.empty() ? "" : "\n\n" + problem);
+}
+
+int beginReplacingOutput(ReplacingOutput& output, const std::string& target) {
+    output = ReplacingOutput{};
+    output.target = target;
+    output.file = createFileBeside(target, &output.temporary);
+    if (!output.file) {
+        showMessage(MESSAGE_ERROR, cannotWriteText(target));
+        return 0;
+    }
+    return 1;
+}
+
+int finishReplacingOutput(ReplacingOutput& output, bool failed) {
+    if (!output.file) return 0;
+    bool written = !failed && std::ferror(output.file) == 0;
+    // A full disk often shows only when the buffered bytes go out, at the close.
+    bool closed = fileClose(output.file) == 0;
+    output.file = nullptr;
+    if (written && closed && renameFile(output.temporary, output.target) == 0) return 1;
+    if (written) showMessage(MESSAGE_ERROR, "Cannot " + output.target);
+    fileDelete(output.temporary);
+    return 0;
+}

@@ -19,3 +19,21 @@ int deleteReportedFile(const std::string& path);                      // 1 delet
 // and the path, "Bytes were not stored properly", "File could not be closed" or the memory
 // message.
 int copyReportedFile(const std::string& from, const std::string& to);
+
+// An output that replaces its target only once complete: written to a temporary file beside
+// the target, then renamed over it. A failed output removes only its temporary file, so an
+// existing target is left as it was.
+struct ReplacingOutput {
+    FILE* file = nullptr;
+    std::string target;
+    std::string temporary;
+};
+// "Cannot <target>", with a second line saying what the target is when it is no plain file.
+std::string cannotWriteText(const std::string& target);
+// Makes the temporary file; 0 after "Cannot <target>" (and, for a target that is no plain
+// file, a second line saying what it is).
+int beginReplacingOutput(ReplacingOutput& output, const std::string& target);
+// Closes the temporary file and renames it over the target when nothing failed: 1. Otherwise
+// removes the temporary file and returns 0; a failed close or rename says "Cannot <target>"
+// (a write failure was reported where it happened).
+int finishReplacingOutput(ReplacingOutput& output, bool failed);

@@ -132,6 +132,8 @@ void setSongNamesFromFile(const std::string& path) {
     for (std::string& remembered : songNames.remembered) remembered = name;
 }
 
+void addSongSource(const std::string& path) { songNames.sources.push_back(path); }
+
 std::string songInstrumentName() {
     return song.instrumentName.empty() ? globalSettings.defaultInstrument : song.instrumentName;
 }

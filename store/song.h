@@ -79,6 +79,7 @@ uint32_t sampleOfBlock(uint32_t n);
 struct SongNames {
     std::string remembered[3];   // per output: the name proposed (opening, saving)
     std::string lastSaved[3];    // per output: the name last written under (saving)
+    std::vector<std::string> sources;   // the files the song's audio or notes were read from
 };
 extern SongNames songNames;
 
@@ -87,6 +88,8 @@ void resetSongNames();
 // A new song takes the file's name without its extension as each remembered name: the last
 // "." within the last four characters and what follows are cut.
 void setSongNamesFromFile(const std::string& path);
+// Notes a file the song reads its audio or notes from; no output of the song may replace it.
+void addSongSource(const std::string& path);
 
 // The song's instrument: the name the MIDI tracks carry and take their General MIDI program
 // from, which recognition fits to the instrument definitions. "CS Default Instrument" until

@@ -114,8 +114,8 @@ private slots:
         QCOMPARE(startUp(options()), 0);
         QVERIFY(box.seen);
         QCOMPARE(box.title, QString("Message from Torvellan Melodrift"));
-        QCOMPARE(box.text, QString("Sorry, it is not possible to run more than one copy of Notaglyph at a time. "
-                                   "Notaglyph will now exit."));
+        QCOMPARE(box.text, QString("Sorry, it is not possible to run more than one copy of Torvellan Melodrift at a time. "
+                                   "Torvellan Melodrift will now exit."));
         QCOMPARE(box.icon, QMessageBox::Information);
         QVERIFY(!mainFrame());
         QVERIFY(QFile::exists(shared("!InUse")));

@@ -223,6 +223,9 @@ TEST_F(WaveFormatCheck, OnlyEightAndSixteenBitPcmUpTo16ChannelsIsTaken) {
         {formatBody(1, 0, 44100, 16, 2), WIO_NOT_PCM, "no channels"},
         {formatBody(1, 2, 44100, 16, 2), WIO_NOT_PCM, "block align of one channel"},
         {formatBody(1, 1, 0, 16), WIO_NOT_PCM, "rate 0"},
+        {formatBody(1, 1, 1, 16), WIO_NOT_PCM, "rate 1"},
+        {formatBody(1, 1, 3999, 16), WIO_NOT_PCM, "rate 3,999"},
+        {formatBody(1, 1, 4000, 16), WIO_OPENED, "rate 4,000"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(open(riffWave({{"fmt ", c.format}, {"data", std::vector<uint8_t>(64, 0)}})), WIO_OPENED) << c.what;

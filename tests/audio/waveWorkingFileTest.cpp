@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+
+#include <sys/stat.h>
 
 #include "audio/audioActivity.h"
 #include "audio/waveFixtures.h"
@@ -317,6 +320,68 @@ TEST_F(WaveSegment, AFailedOrRefusedWriteLeavesTheWorkingFileAtRest) {
     fileDelete(workingPath());
     EXPECT_EQ(writeWaveSegment(out, -1.0, -1.0), 0) << "without a working file";
     EXPECT_TRUE(workingFileMutexFree());
+}
+
+// The names in a folder, to see that a failed write leaves nothing behind.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A disk that fills while the samples go out (a write) or as the last buffered bytes go out
+// (the close): the existing file keeps its bytes and no partial or temporary file is left.
+TEST_F(WaveSegment, AWriteThatFailsHalfWayLeavesAnExistingFileAsItWasAndNoPartialFile) {
+    writeFileText(out, "the user's earlier take");
+    std::vector<std::string> before = namesIn(folder.path());
+    for (int op : {FILE_OP_WRITE, FILE_OP_CLOSE}) {
+        clearUiCalls();
+        failFileCall(op, 3);   // the samples; the output's close, after the two of unmasking CS.fw
+        EXPECT_EQ(writeWaveSegment(out, -1.0, -1.0), 0) << op;
+        clearFileFailures();
+        EXPECT_EQ(readFileText(out), "the user's earlier take") << op;
+        EXPECT_EQ(namesIn(folder.path()), before) << op;
+        EXPECT_EQ(messageCount(), 1) << op;
+        expectWorkingFileAtRest();
+    }
+    ASSERT_EQ(writeWaveSegment(out, -1.0, -1.0), 1);
+    EXPECT_EQ(readFileBytes(out).size(), WAVE_SEGMENT_HEADER_BYTES + ramp.size());
+    EXPECT_EQ(namesIn(folder.path()), before);
+}
+
+// The song's own source, its working file, a folder and a FIFO are refused before anything is
+// written, and each is left exactly as it was.
+TEST_F(WaveSegment, TargetsThatWouldDestroySomethingAreRefusedAndLeftAlone) {
+    std::string source = folder.file("take.wav"), pipe = folder.file("pipe"), sub = folder.file("sub");
+    writeFileText(source, "the recording");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(makeFolder(sub), 0);
+    resetSongNames();
+    addSongSource(source);
+    struct Case {
+        std::string path, reason;
+    } cases[] = {
+        {source, "The song was opened from this file. Please save it under another name."},
+        {folder.path() + "./take.wav", "The song was opened from this file. Please save it under another name."},
+        {workingPath(), "It is one of the program's working files."},
+        {sub, "It is a folder."},
+        {pipe, "It is a FIFO (named pipe)."},
+        {"/dev/null", "It is a device."},
+    };
+    std::vector<std::string> before = namesIn(folder.path());
+    for (const Case& c : cases) {
+        clearUiCalls();
+        EXPECT_EQ(writeWaveSegment(c.path, -1.0, -1.0), 0) << c.path;
+        EXPECT_EQ(lastMessageText(), "Cannot " + c.path + "\n\n" + c.reason);
+        expectWorkingFileAtRest();
+    }
+    EXPECT_EQ(readFileText(source), "the recording");
+    EXPECT_TRUE(folderExists(sub));
+    struct stat info;
+    EXPECT_TRUE(stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_EQ(namesIn(folder.path()), before);
+    resetSongNames();
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(StartUp, ASecondCopyIsRefusedAndLeavesTheFirstCopysLockInPlace) {
 
     EXPECT_EQ(startUp(options), 0);
     EXPECT_EQ(lastMessageText(),
-              "Sorry, it is not possible to run more than one copy of Notaglyph at a time. Notaglyph will now exit.");
+              "Sorry, it is not possible to run more than one copy of Torvellan Melodrift at a time. Torvellan Melodrift will now exit.");
     EXPECT_EQ(uiCalls().back().kind, MESSAGE_INFORMATION);
     EXPECT_TRUE(fileExists(shared("!InUse")));
 
@@ -90,7 +90,7 @@ static const char* LOW_SPACE =
     "least 32Mb to ensure save operation of this software. Please free some disc space.";
 static const char* NO_SPACE =
     "There is less than 1Mb of free disc space to store scanned pages and data. Please free some disc space and try "
-    "again. Notaglyph will now exit.";
+    "again. Torvellan Melodrift will now exit.";
 
 // Below 1 MiB start-up is refused and the lock given back; below 4 MiB it warns once; from
 // 4 MiB on, or with an unknown or huge figure, it starts silently.
