@@ -75,7 +75,7 @@ int openWaveFile(const std::string& path) {
     WaveReadInfo info{};
     uint32_t code = wioFileOpen(&info, path, 0);
     if (code != WIO_OPENED) {
-        showMessage(MESSAGE_ERROR, waveOpenMessage(code));
+        showMessage(MESSAGE_ERROR, waveRefusalMessage(code, path, code == WIO_NOT_PCM ? &info.refusedFormat : nullptr));
         return 1;
     }
     struct CloseReader {
@@ -97,13 +97,17 @@ int openWaveFile(const std::string& path) {
     // other sizes than 8 and 16 bits; read as 8- or 16-bit PCM they would become noise in the
     // song and its analysis, so they get the unsupported-format message here.
     if (checkWaveFileFormat(info) != WIO_OPENED) {
-        showMessage(MESSAGE_ERROR, waveOpenMessage(WIO_NOT_PCM));
+        showMessage(MESSAGE_ERROR, waveRefusalMessage(WIO_NOT_PCM, path, &format));
         return 1;
     }
     if (!acceptWaveFormat(format)) {
         showMessage(MESSAGE_ERROR, CANNOT_APPEND_TEXT);
         return 1;
     }
+    // The worker opens the file again for each chunk: the user's answer about an over-long
+    // chunk stands for the whole opening, and the file must stay the one checked here.
+    uint32_t reopenFlags = info.overlongChunkAccepted ? WIO_ACCEPT_OVERLONG_CHUNKS : 0;
+    uint32_t dataOffset = info.dataOffset, dataSamples = info.dataSamples;
     wioFileClose(&info);
 
     // The set-up below is the processing of this opening until the worker takes it over.
@@ -138,6 +142,9 @@ int openWaveFile(const std::string& path) {
 
     songWindowHooks.showSongView();
     prepareSongWorker(fullPath(path), false);
+    o.sourceOpenFlags = reopenFlags;
+    o.sourceDataOffset = dataOffset;
+    o.sourceDataSamples = dataSamples;
     processing.unlock();
     audioActivity.opening = true;
     audioActivity.openingSeconds =
@@ -169,7 +176,6 @@ void prepareSongWorker(const std::string& sourcePath, bool recording) {
     // A recording's samples follow the song's own in CS.fw; a file is read from its start.
     o.sourceBytesRead = recording ? o.samplesBefore * uint32_t(song.waveFormat.bitsPerSample / 8) : 0;
     o.endOfSource = -1;
-    o.recognitionShare = globalSettings.boostSpeed ? 0.1 : 0.2;
     o.displayShare = globalSettings.boostSpeed ? 0.05 : 0.1;
     resetOpeningProgress();
     openingProgress.notesPosition = 0;
@@ -177,6 +183,7 @@ void prepareSongWorker(const std::string& sourcePath, bool recording) {
     openingProgress.blocksWrittenBack = song.blockCount;
     openingProgress.hiresBlocksStored = song.blockCount;
     o.sourcePath = sourcePath;
+    o.sourceOpenFlags = 0;
     o.recording = recording;
     o.recordedBytes = o.samplesBefore * uint32_t(song.waveFormat.bitsPerSample / 8);
     o.recordingComplete = false;
@@ -201,6 +208,9 @@ void resetOpeningState() {
     audioActivity.openingSeconds = 0;
     releaseChunkBuffer();
     o.sourcePath.clear();
+    o.sourceOpenFlags = 0;
+    o.sourceDataOffset = 0;
+    o.sourceDataSamples = 0;
     o.sourceFormat = DEFAULT_SOURCE_FORMAT;
     o.sourceDuration = 0;
     o.samplesBefore = 0;
@@ -209,7 +219,6 @@ void resetOpeningState() {
     o.sourceBytesRead = 0;
     o.storedSamples = 0;
     o.endOfSource = -1;
-    o.recognitionShare = 0.2;
     o.displayShare = 0.1;
     o.startTime = 0;
     o.recording = false;

@@ -55,6 +55,10 @@ static const double STABLE_SECONDS = 2.0;          // notes ending this long bef
 static const double NOTE_LEAD_SECONDS = 0.5;       // rebuilt notes restart this long before the first dropped one
 static const double RECOGNITION_LOOKBACK = 1.0;    // the pitch track is recognised again this long before the notes
 static const uint32_t REDRAW_WAIT_MS = 100;        // longest the worker waits for a posted redraw to be served
+// Recognition runs again once this much new audio has been analysed since it last ran. It is
+// counted in audio, not in processor time, so that where recognition runs, and with it every
+// note, depends on the file alone and not on how fast the machine or the reader was.
+static const double RECOGNITION_CADENCE_SECONDS = 2.0;
 
 void resetOpeningProgress() {
     OpeningProgress& p = openingProgress;
@@ -66,8 +70,7 @@ void resetOpeningProgress() {
     p.blocksWrittenBack = 0;
     p.hiresBlocksStored = 0;
     p.recognised = false;
-    p.recognitionStartedAt = 0;
-    p.recognitionTook = 0;
+    p.recognisedAtSamples = 0;
     p.chunkStartedAt = 0;
     p.chunkEndedAt = 0;
     p.chunks = 0;
@@ -194,7 +197,7 @@ static int recognise() {
     uint32_t w0 = positionOfBlock(ftBlockWindow.firstBlock);
     uint32_t from = std::max(w0, p.analysisRestart);
     uint32_t to = std::max(w0, p.recognitionStart);
-    p.recognitionStartedAt = clockMilliseconds();
+    p.recognisedAtSamples = openingState.samplesDone;
     if (recognitionOptions.monophonicRecognition) recognisePitchTrack(from, to);
     uint32_t firstBlock = std::min(blockAtTime(to / rate), p.blocksWrittenBack);
     if (ftFiles.ftFile && firstBlock < song.blockCount &&
@@ -204,8 +207,30 @@ static int recognise() {
     p.notesPosition = buildNotes(to, p.notesToDrop);
     p.recognisedTo = to;
     p.recognised = true;
-    p.recognitionTook = clockMilliseconds() - p.recognitionStartedAt;
     return 1;
+}
+
+// Opens the source again. 1; 0 after cannotOpenText when it cannot be opened, or, for a file
+// being opened, after the change message when it is no longer the file the opening began with: another
+// format, its samples elsewhere, or fewer of them than it held (what was analysed is kept).
+static int reopenSource(WaveReadInfo* info, const char* cannotOpenText) {
+    const OpeningState& o = openingState;
+    if (wioFileOpen(info, o.sourcePath, o.sourceOpenFlags) != WIO_OPENED) {
+        showMessage(MESSAGE_ERROR, cannotOpenText);
+        return 0;
+    }
+    // A recording's source is CS.fw, which the recorder is growing.
+    if (o.recording) return 1;
+    const WaveFormatRecord& f = *info->format;
+    const WaveFormatRecord& was = o.sourceFormat;
+    bool sameFormat = f.formatTag == was.formatTag && f.channels == was.channels &&
+                      f.samplesPerSec == was.samplesPerSec && f.blockAlign == was.blockAlign &&
+                      f.bitsPerSample == was.bitsPerSample;
+    if (sameFormat && info->dataOffset == o.sourceDataOffset && info->dataSamples >= o.sourceDataSamples) return 1;
+    wioFileClose(info);
+    showMessage(MESSAGE_ERROR, o.sourcePath + " changed while it was being opened: it is shorter now, or its format "
+                               "is different. The song keeps what was analysed before the change.");
+    return 0;
 }
 
 // Whether nothing of the file is left to read; *failed when it can no longer be opened.
@@ -214,8 +239,7 @@ static bool sourceExhausted(bool* failed) {
     *failed = false;
     if (o.endOfSource >= 0) return true;
     WaveReadInfo info{};
-    if (wioFileOpen(&info, o.sourcePath, 0) != WIO_OPENED) {
-        showMessage(MESSAGE_ERROR, HAND_ON_OPEN_TEXT_2);
+    if (!reopenSource(&info, HAND_ON_OPEN_TEXT_2)) {
         *failed = true;
         return true;
     }
@@ -258,7 +282,8 @@ int cantoscopeWaveformData() {
     // blocks back) before the blocks it has not seen leave it, however it is throttled.
     uint32_t unrecognised = song.blockCount - std::min(song.blockCount, blockAtTime(p.recognisedTo / double(analysisGeometry.sampleRate)));
     bool windowFull = unrecognised + 2 * analysisGeometry.chunkBlocks >= ftBlockWindow.capacity;
-    bool due = !p.recognised || shareAllows(p.recognitionTook, p.recognitionStartedAt, o.recognitionShare);
+    bool due = !p.recognised ||
+               o.samplesDone - p.recognisedAtSamples >= RECOGNITION_CADENCE_SECONDS * analysisGeometry.sampleRate;
     if ((last || windowFull || due) && !recognise()) return 0;
     return failed ? 0 : 1;
 }
@@ -344,8 +369,7 @@ static uint32_t sourceSamples(bool* complete, bool* failed) {
     }
     *complete = true;
     WaveReadInfo info{};
-    if (wioFileOpen(&info, o.sourcePath, 0) != WIO_OPENED) {
-        showMessage(MESSAGE_ERROR, THREAD_OPEN_TEXT_1);
+    if (!reopenSource(&info, THREAD_OPEN_TEXT_1)) {
         *failed = true;
         return 0;
     }
@@ -406,10 +430,7 @@ void CSOpenWaveFileDataThread() {
         std::unique_lock<std::mutex> processing(CSWaveProcessingMutex);
         waitForUndoSnapshotWriter();
         std::unique_lock<std::mutex> access(CSAccessWaveFileMutex);
-        if (wioFileOpen(&info, o.sourcePath, 0) != WIO_OPENED) {
-            showMessage(MESSAGE_ERROR, THREAD_OPEN_TEXT_2);
-            break;
-        }
+        if (!reopenSource(&info, THREAD_OPEN_TEXT_2)) break;
         int filled = fillChunkBuffer(info, count, firstChunk, leadIn);
         wioFileClose(&info);
         access.unlock();

@@ -18,7 +18,10 @@
 // worker handle, and the main thread reads them again once the worker has ended.
 struct OpeningState {
     std::string sourcePath;         // full path of the file being opened
+    uint32_t sourceOpenFlags;       // wioFileOpen flags for reopening it (the over-long chunk answer stands)
     WaveFormatRecord sourceFormat;  // copy of the file's format; the default record (PCM) when none is open
+    uint32_t sourceDataOffset;      // where its samples start
+    uint32_t sourceDataSamples;     // frames it held when the opening began
     float sourceDuration;           // data samples / samples per second of the file, seconds
     uint32_t samplesBefore;         // song samples that existed when the opening started (0 for a new song)
     uint32_t samplesDone;           // song samples handed to analysis: where the next frequency table starts
@@ -30,8 +33,8 @@ struct OpeningState {
     uint32_t bufferSamples;         // valid samples in chunkBuffer
     int64_t bufferFirstSample;      // song position of chunkBuffer's first sample (negative in a new song's lead-in)
     int64_t endOfSource;            // song position after the file's last whole block once it is all read, else -1
-    double recognitionShare;        // of the time since recognition last started that it may take (0.2, 0.1 with boost)
-    double displayShare;            // the same for redrawing the song view (0.1, 0.05 with boost)
+    double displayShare;            // of the time since the song view was last redrawn that redrawing may take
+                                    // (0.1, 0.05 with boost)
     uint32_t startTime;             // time counter when the opening started, hundredths of a second
     int (*quickPreferences)();      // installed by the desktop program: the accuracy/speed preferences before
                                     // opening into an empty song; 1 confirmed, 0 cancelled; null: not offered
@@ -66,8 +69,7 @@ struct OpeningProgress {
     uint32_t blocksWrittenBack;      // blocks of CS.ft written since recognition last ran (all below are on file)
     uint32_t hiresBlocksStored;      // blocks whose Hires FT block is on file
     bool recognised;                 // recognition has run in this opening
-    uint32_t recognitionStartedAt;   // clock, milliseconds, when recognition last started
-    uint32_t recognitionTook;        // milliseconds the last recognition run took
+    uint32_t recognisedAtSamples;    // samplesDone when recognition last ran
     uint32_t chunkStartedAt;         // clock, milliseconds, when this chunk's work started
     uint32_t chunkEndedAt;           // clock, milliseconds, when the previous chunk's work ended
     int chunks;                      // chunks handed on in this opening

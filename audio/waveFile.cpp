@@ -106,8 +106,11 @@ uint32_t wioFileOpen(WaveReadInfo* info, const std::string& path, uint32_t flags
         uint32_t id = littleU32(header);
         uint32_t size = littleU32(header + 4);
         uint64_t dataAt = at + 8;
-        if (dataAt + size > riffEnd && !askToLoadOverlongChunk(id, uint32_t(dataAt), size, riffSize))
-            return WIO_DECLINED;
+        if (dataAt + size > riffEnd) {
+            if (!(flags & WIO_ACCEPT_OVERLONG_CHUNKS) && !askToLoadOverlongChunk(id, uint32_t(dataAt), size, riffSize))
+                return WIO_DECLINED;
+            info->overlongChunkAccepted = true;
+        }
         if (isTag(header, "fmt ")) {
             if (!info->format) {
                 uint32_t code = readFormatChunk(info, dataAt, size, fileLength);
@@ -141,7 +144,10 @@ uint32_t wioFileOpen(WaveReadInfo* info, const std::string& path, uint32_t flags
     if (info->dataSamples != WAVE_UNKNOWN) {
         info->dataSamples = std::min(info->dataSamples, framesHeld);
     } else {
-        if (info->format->formatTag != WAVE_FORMAT_PCM) return WIO_NOT_PCM;
+        if (info->format->formatTag != WAVE_FORMAT_PCM) {
+            info->refusedFormat = *info->format;
+            return WIO_NOT_PCM;
+        }
         info->dataSamples = framesHeld;
     }
     closeOnFailure.opened = true;
@@ -174,10 +180,51 @@ uint32_t openCheckedWaveFile(WaveReadInfo* info, const std::string& path) {
     uint32_t code = wioFileOpen(info, path, 0);
     if (code == WIO_OPENED) code = checkWaveFileFormat(*info);
     if (code == WIO_OPENED) return code;
-    if (info->file) wioFileClose(info);
     // A declined file was the user's own choice; anything else gets the opening message.
-    if (code != WIO_DECLINED) showMessage(MESSAGE_ERROR, waveOpenMessage(code));
+    const WaveFormatRecord* format = info->format ? info->format : code == WIO_NOT_PCM ? &info->refusedFormat : nullptr;
+    if (code != WIO_DECLINED) showMessage(MESSAGE_ERROR, waveRefusalMessage(code, path, format));
+    if (info->file) wioFileClose(info);
     return code;
+}
+
+// The samples a format record describes, as a musician would name them.
+static std::string describeSamples(const WaveFormatRecord& format) {
+    char text[120];
+    unsigned bits = format.bitsPerSample;
+    switch (format.formatTag) {
+    case WAVE_FORMAT_PCM:
+        std::snprintf(text, sizeof text, "%u-bit PCM audio", bits);
+        break;
+    case 3:
+        std::snprintf(text, sizeof text, "%u-bit floating-point audio", bits);
+        break;
+    case 0xFFFE:
+        std::snprintf(text, sizeof text, "%u-bit audio in an extensible format record", bits);
+        break;
+    default:
+        std::snprintf(text, sizeof text, "compressed audio (format code %u)", unsigned(format.formatTag));
+        break;
+    }
+    std::string samples = text;
+    if (format.samplesPerSec < LOWEST_SAMPLE_RATE) samples += " at " + std::to_string(format.samplesPerSec) + " Hz";
+    return samples;
+}
+
+std::string waveRefusalMessage(uint32_t code, const std::string& path, const WaveFormatRecord* format) {
+    // A declined file was the user's own answer: no reason to add.
+    if (code == WIO_OPENED || code == WIO_DECLINED || code == WAVE_TOO_MANY_CHANNELS) return waveOpenMessage(code);
+    if (code == WIO_NOT_PCM && !format) return waveOpenMessage(code);
+    if (code == WIO_NOT_PCM) {
+        bool readable = (format->bitsPerSample == 8 || format->bitsPerSample == 16) &&
+                        format->formatTag == WAVE_FORMAT_PCM && format->samplesPerSec >= LOWEST_SAMPLE_RATE;
+        std::string holds = readable ? describeSamples(*format) + " with an inconsistent format record"
+                                     : describeSamples(*format);
+        return "Sorry - this wave file contains audio in a unsupported format.\n\nThis file holds " + holds +
+               ". This product supports 8-bit and 16-bit PCM audio at 4,000 Hz or more.";
+    }
+    std::string reason = fileReadProblem(path);
+    if (reason.empty()) reason = code == WIO_NO_MEMORY ? "not enough memory" : "not a wave file";
+    return waveOpenMessage(code) + "\n\n" + path + ": " + reason;
 }
 
 std::string waveOpenMessage(uint32_t code) {

@@ -28,7 +28,7 @@ constexpr uint32_t MAX_WAVE_FORMAT_BYTES = 65536;
 // What wioFileOpen learns about a file. wioFileOpen fills it afresh, so a record that still
 // owns a file must be closed first; it must not be copied while it owns a file or a format.
 struct WaveReadInfo {
-    uint32_t flags;              // caller's flags (always 0)
+    uint32_t flags;              // caller's flags: 0 or WIO_ACCEPT_OVERLONG_CHUNKS
     FILE* file;                  // open for reading, at no particular position; closed by wioFileClose
     uint32_t dataOffset;         // file offset of the first sample byte
     uint32_t dataBytes;          // size of the data chunk, cut to what the file holds
@@ -37,7 +37,13 @@ struct WaveReadInfo {
     uint32_t dataSizeOffset;     // file offset of the data chunk's size field; WAVE_UNKNOWN if none
     uint32_t factValueOffset;    // file offset of the fact chunk's value; WAVE_UNKNOWN if none
     WaveFormatRecord* format;    // owned: the first "fmt " chunk; nullptr until read; freed by wioFileClose
+    bool overlongChunkAccepted;  // a chunk reached past the RIFF chunk and loading it went on
+    WaveFormatRecord refusedFormat;  // a copy of the format when the file was refused as WIO_NOT_PCM
 };
+
+// wioFileOpen flag: chunks reaching past the RIFF chunk are loaded without asking (the user
+// has said Yes to this file in this opening already).
+constexpr uint32_t WIO_ACCEPT_OVERLONG_CHUNKS = 1;
 
 // Result codes of wioFileOpen (and, for WIO_NOT_PCM and WAVE_TOO_MANY_CHANNELS, of
 // checkWaveFileFormat).
@@ -55,7 +61,8 @@ enum WioResult {
 constexpr uint16_t MAX_WAVE_CHANNELS = 16;
 
 // Opens path for buffered reading, walks its chunks and fills info. A chunk reaching past
-// the RIFF chunk's declared size asks the user (Yes goes on, No gives WIO_DECLINED). On any
+// the RIFF chunk's declared size asks the user (Yes goes on, No gives WIO_DECLINED), about each
+// such chunk, and not at all with WIO_ACCEPT_OVERLONG_CHUNKS. On any
 // code but WIO_OPENED the file is closed and the format freed before returning.
 uint32_t wioFileOpen(WaveReadInfo* info, const std::string& path, uint32_t flags);
 // Closes the file if open and frees the format; 0, or WIO_NO_RECORD for a null record.
@@ -72,6 +79,12 @@ uint32_t checkWaveFileFormat(const WaveReadInfo& info);
 // The text the user reads when a file is refused with code (from wioFileOpen or
 // checkWaveFileFormat); "" for WIO_OPENED.
 std::string waveOpenMessage(uint32_t code);
+// What the user reads when the file at path is refused with code: the text above with, for a
+// file that cannot be read, a second paragraph naming the file and the reason ("No such file
+// or directory", "Is a directory", "not a wave file"), and for samples the program cannot take,
+// what the file holds (format, when known) and what is supported. waveOpenMessage's text alone for WIO_OPENED, WIO_DECLINED and
+// WAVE_TOO_MANY_CHANNELS.
+std::string waveRefusalMessage(uint32_t code, const std::string& path, const WaveFormatRecord* format);
 // Opens a user's wave file for reading its samples: wioFileOpen, then checkWaveFileFormat.
 // On any code but WIO_OPENED the file is closed and, unless the user declined it at the
 // over-long chunk question, its opening message is shown. Returns the code.

@@ -166,7 +166,11 @@ int runAnalyseCommand(const std::vector<std::string>& arguments) {
     int analysed = 0;
     double recognitionSeconds = 0.0;
     ChunkedAnalysisTimes times{};
-    if (setupFrequencyAnalysis() && openFTFile(FT_UPDATE)) {
+    // Less than one block is no audio the analysis can use: refused as the opening refuses it.
+    bool ready = setupFrequencyAnalysis();
+    bool tooShort = ready && info.dataSamples < analysisGeometry.blockSamples;
+    if (tooShort) reportTooShortForOneBlock(a.path);
+    if (ready && !tooShort && openFTFile(FT_UPDATE)) {
         if (openHiresFTFile(FT_UPDATE)) {
             fileSeek(info.file, info.dataOffset, SEEK_SET);
             WaveFrameSource source{&info, info.dataSamples};

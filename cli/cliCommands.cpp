@@ -65,9 +65,13 @@ int openSongFromCommandLine(const std::string& input) {
     }
     waitForOpeningToEnd();
     if (song.blockCount > 0) return 1;
-    std::fprintf(stderr, "melodrift-cli: %s holds less than one block of audio\n", input.c_str());
+    reportTooShortForOneBlock(input);
     closeSong();
     return 0;
+}
+
+void reportTooShortForOneBlock(const std::string& input) {
+    std::fprintf(stderr, "melodrift-cli: %s holds less than one block of audio\n", input.c_str());
 }
 
 // The table goes to a new file beside path, renamed over it once it is complete.

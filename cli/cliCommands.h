@@ -18,6 +18,8 @@ const CliCommand* findCliCommand(const std::string& name);
 // Opens input as File > Open does and waits for the opening to end: 1 when the song holds at
 // least one block; 0 after the reason was given (the song is closed again).
 int openSongFromCommandLine(const std::string& input);
+// The refusal of a file that holds less than one block of audio, the same for every command.
+void reportTooShortForOneBlock(const std::string& input);
 // The notes as CSV (onset_s,offset_s,midi_pitch,pitch_hz,volume_sum); 1, or 0 after "Cannot " and the path.
 int writeSongNotesCsv(const std::string& path);
 // Refuses outputs that would replace an input or one another, or that name a folder, a device

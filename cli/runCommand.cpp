@@ -220,15 +220,15 @@ static int runSaveWave(const ScriptStatement& s, const ScriptRun& run) {
         start = selection.timeSelectionStart;
         end = selection.timeSelectionEnd;
     }
-    auto write = [&](const std::string& temporary) { return writeWaveSegment(temporary, start, end); };
-    if (!writeOutputFile(s.words[1], run.input, write)) return scriptError(s.line, "the wave was not written");
+    if (!outputTargetsAllowed({run.input}, {s.words[1]}) || !writeWaveSegment(s.words[1], start, end))
+        return scriptError(s.line, "the wave was not written");
     return 1;
 }
 
 static int runSaveMidi(const ScriptStatement& s, const ScriptRun& run) {
     int detail = s.words.size() > 2 ? 1 : 0;
-    auto write = [&](const std::string& temporary) { return saveMidiFile(temporary, detail, 0); };
-    if (!writeOutputFile(s.words[1], run.input, write)) return scriptError(s.line, "the MIDI file was not written");
+    if (!outputTargetsAllowed({run.input}, {s.words[1]}) || !saveMidiFile(s.words[1], detail, 0))
+        return scriptError(s.line, "the MIDI file was not written");
     return 1;
 }
 
@@ -242,7 +242,7 @@ static int runStatement(const ScriptStatement& s, const ScriptRun& run) {
     if (keyword == "save-wave") return runSaveWave(s, run);
     if (keyword == "save-midi") return runSaveMidi(s, run);
     if (keyword == "notes-csv") {
-        if (!writeOutputFile(s.words[1], run.input, writeNotesTable))
+        if (!outputTargetsAllowed({run.input}, {s.words[1]}) || !writeSongNotesCsv(s.words[1]))
             return scriptError(s.line, "the notes table was not written");
         return 1;
     }

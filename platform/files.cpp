@@ -5,6 +5,8 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,12 +30,35 @@ void failFileCall(int op, int n) {
     if (op >= 0 && op < FILE_OP_COUNT) failAt[op] = n > 0 ? n : 0;
 }
 
+static std::mutex failingPathLock;
+static std::atomic<bool> failingPathSet{false};
+static std::string failingPath;   // guarded by failingPathLock
+static int opensOfFailingPath;    // opens of it left before they fail; guarded likewise
+
+void failOpensOf(const std::string& path, int n) {
+    std::lock_guard<std::mutex> guard(failingPathLock);
+    failingPath = n > 0 ? path : "";
+    opensOfFailingPath = n - 1;
+    failingPathSet = n > 0;
+}
+
+// True when this open of path is one a test asked to fail.
+static bool injectedOpenFailure(const std::string& path) {
+    if (!failingPathSet) return false;
+    std::lock_guard<std::mutex> guard(failingPathLock);
+    if (path != failingPath) return false;
+    if (opensOfFailingPath == 0) return true;
+    opensOfFailingPath--;
+    return false;
+}
+
 void clearFileFailures() {
     for (auto& counter : failAt) counter = 0;
+    failOpensOf("", 0);
 }
 
 FILE* fileOpen(const std::string& path, const char* mode) {
-    if (injectedFailure(FILE_OP_OPEN)) {
+    if (injectedFailure(FILE_OP_OPEN) || injectedOpenFailure(path)) {
         errno = EIO;
         return nullptr;
     }
@@ -111,6 +136,17 @@ std::string outputTargetProblem(const std::string& path) {
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "It is a device.";
     if (S_ISFIFO(info.st_mode)) return "It is a FIFO (named pipe).";
     return "It is not a plain file.";
+}
+
+std::string fileReadProblem(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode)) return "Not a plain file";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::strerror(errno);
+    std::fclose(file);
+    return "";
 }
 
 // path with its folder resolved (links, "..", relative parts), for comparing names of files

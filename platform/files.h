@@ -35,6 +35,10 @@ FILE* createFileBeside(const std::string& target, std::string* temporaryPath);
 // Why path cannot take an output: "" when it is a plain file or does not exist yet, else
 // "It is a folder.", "It is a device.", "It is a FIFO (named pipe)." or "It is not a plain file.".
 std::string outputTargetProblem(const std::string& path);
+// Why path cannot be read as a file, in the system's words: "" when it is a plain file that
+// opens for reading, else e.g. "No such file or directory", "Is a directory", "Permission
+// denied" or "Not a plain file".
+std::string fileReadProblem(const std::string& path);
 // True when a and b name the same file: the same file system object when both exist, else
 // the same absolute path once the folders are resolved.
 bool sameFile(const std::string& a, const std::string& b);
@@ -43,6 +47,10 @@ bool sameFile(const std::string& a, const std::string& b);
 // 0 switches it off. Every injection is cleared by clearFileFailures().
 enum FileOp { FILE_OP_OPEN, FILE_OP_CLOSE, FILE_OP_SEEK, FILE_OP_READ, FILE_OP_WRITE, FILE_OP_DELETE, FILE_OP_COUNT };
 void failFileCall(int op, int n);
+// From the nth fileOpen of path on (1 = the next), every fileOpen of that path fails; 0 or
+// clearFileFailures() switches it off. Lets a test fail one file's opens whatever other
+// threads open meanwhile.
+void failOpensOf(const std::string& path, int n);
 void clearFileFailures();
 
 // ---- free disk space ----

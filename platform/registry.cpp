@@ -353,7 +353,8 @@ static std::string parseRoot(const std::string& text, RegistryRootData& root) {
         lineNumber++;
         size_t first = line.find_first_not_of(" \t");
         size_t last = line.find_last_not_of(" \t\r");
-        line = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+        // Blanks before a carriage return make a blank line too: last is npos, first may not be.
+        line = last == std::string::npos ? std::string() : line.substr(first, last - first + 1);
         if (!sawSignature) {
             if (line.empty()) continue;
             if (line != REGISTRY_SIGNATURE) problem = "it does not begin with \"" + std::string(REGISTRY_SIGNATURE) + "\"";
@@ -409,7 +410,9 @@ static void setAsideDamaged(RegistryRootData& root, const std::string& reason) {
     makeEmptyRoot(root);
     root.loaded = true;
     std::string aside = damagedName(root.file);
-    if (std::rename(root.file.c_str(), aside.c_str()) == 0) {
+    // When every name is taken the last one is, and renaming over it would lose an earlier copy.
+    struct stat taken;
+    if (lstat(aside.c_str(), &taken) != 0 && std::rename(root.file.c_str(), aside.c_str()) == 0) {
         registryState.pendingMessages.push_back("The settings file " + root.file + " is damaged (" + reason +
                                                 "). It has been kept as " + aside +
                                                 " and the default settings are used.");

@@ -62,9 +62,11 @@ int copyReportedFile(const std::string& from, const std::string& to) {
     }
     FILE* in = openReportedFile(from, "rb");
     if (!in) return 0;
-    std::string part = to + ".part";
-    FILE* out = openReportedFile(part, "wb");
+    // The copy is made under a name of its own beside to, which never meets an existing file.
+    std::string part;
+    FILE* out = createFileBeside(to, &part);
     if (!out) {
+        showMessage(MESSAGE_ERROR, cannotWriteText(to));
         fileClose(in);
         return 0;
     }

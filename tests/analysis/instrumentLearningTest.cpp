@@ -368,7 +368,8 @@ TEST_F(InstrumentLearning, AnOpenSongOrAFrequencyTableFileIsNotAnalysed) {
     EXPECT_EQ(analyseLearningFile(recordingPath("Flute_Real_Studio_440.0_C4_B4_0.ftb"), &r), 0);
     EXPECT_EQ(lastMessageText(), "Frequency table files cannot be learnt from: 'Flute_Real_Studio_440.0_C4_B4_0.ftb'.");
     EXPECT_EQ(analyseLearningFile(recordingPath("Flute_Real_Studio_440.0_C4_B4_0.wav"), &r), 0);
-    EXPECT_EQ(lastMessageText(), "This file cannot be opened. Please check it is not open in another application.");
+    EXPECT_EQ(lastMessageText(), "This file cannot be opened. Please check it is not open in another application.\n\n" +
+                                     recordingPath("Flute_Real_Studio_440.0_C4_B4_0.wav") + ": No such file or directory");
 }
 
 TEST_F(InstrumentLearning, ScalesBuiltInCodeAreLearntWithTheVoiceOfTheName) {

@@ -4,6 +4,7 @@
 // own failures, the main thread as the only one that redraws, and the level meter's values.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "audio/openingFixtures.h"
 #include "audio/waveWorkingFile.h"
 #include "notes/noteList.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/mainloop.h"
 #include "platform/sync.h"
@@ -120,10 +122,11 @@ TEST_F(OpenWaveRefusals, ASecondOpeningWhileOneRunsIsRefusedAndNotAppended) {
 // A file the program cannot read, one with too many channels or samples it cannot take, an
 // opening while recording or with less than 100 MB free: refused before anything is created.
 TEST_F(OpenWaveRefusals, FilesTheProgramCannotTakeGetTheirMessagesAndCreateNothing) {
-    const std::string cannotOpen = "This file cannot be opened. Please check it is not open in another application.";
-    const std::string unsupported =
-        "Sorry - this wave file contains audio in a unsupported format.\n\nPlease note that 32-bit audio is not "
-        "supported by this product.";
+    const std::string cannotOpen = "This file cannot be opened. Please check it is not open in another application.\n\n";
+    auto unsupported = [](const std::string& holds) {
+        return "Sorry - this wave file contains audio in a unsupported format.\n\nThis file holds " + holds +
+               ". This product supports 8-bit and 16-bit PCM audio at 4,000 Hz or more.";
+    };
     const std::string diskLow = "Disk space is low on the Torvellan Shared drive so recording cannot begin. Please "
                                 "free some space or choose an alternative drive from Preferences.";
     writeFileText(folder.file("text.wav"), "not a wave file at all");
@@ -135,17 +138,22 @@ TEST_F(OpenWaveRefusals, FilesTheProgramCannotTakeGetTheirMessagesAndCreateNothi
         Busy busy;
         std::string text;
     } cases[] = {
-        {folder.file("missing.wav"), IDLE, cannotOpen},
-        {folder.file("text.wav"), IDLE, cannotOpen},
+        {folder.file("missing.wav"), IDLE, cannotOpen + folder.file("missing.wav") + ": No such file or directory"},
+        {folder.file("text.wav"), IDLE, cannotOpen + folder.file("text.wav") + ": not a wave file"},
+        {folder.path(), IDLE, cannotOpen + folder.path() + ": Is a directory"},
         {writeWave("many.wav", pcmWave(17, RATE, 16, std::vector<uint8_t>(17 * 2 * 4410, 0))), IDLE,
          "This waveform contains too many channels and cannot be loaded."},
         // Float samples without a fact chunk: the reader's code 12.
-        {writeWave("float.wav", riffWave({{"fmt ", formatBody(3, 1, RATE, 32)}, {"data", data}})), IDLE, unsupported},
+        {writeWave("float.wav", riffWave({{"fmt ", formatBody(3, 1, RATE, 32)}, {"data", data}})), IDLE,
+         unsupported("32-bit floating-point audio")},
         // With a fact chunk the reader takes it, and so does 24-bit PCM; neither is 8- or 16-bit PCM.
         {writeWave("factfloat.wav",
                    riffWave({{"fmt ", formatBody(3, 1, RATE, 32)}, {"fact", u32Body(4410)}, {"data", data}})),
-         IDLE, unsupported},
-        {writeWave("deep.wav", pcmWave(1, RATE, 24, std::vector<uint8_t>(3 * 4410, 0))), IDLE, unsupported},
+         IDLE, unsupported("32-bit floating-point audio")},
+        {writeWave("deep.wav", pcmWave(1, RATE, 24, std::vector<uint8_t>(3 * 4410, 0))), IDLE,
+         unsupported("24-bit PCM audio")},
+        {writeWave("slow.wav", pcmWave(1, 1, 16, std::vector<uint8_t>(64, 0))), IDLE,
+         unsupported("16-bit PCM audio at 1 Hz")},
         {tone, RECORDING, "Sorry - this cannot be done whilst recording audio."},
         {tone, DISK_LOW, diskLow},
     };
@@ -328,44 +336,134 @@ TEST_F(OpenWaveWorker, ASongLongerThanTheWindowIsRecognisedAndStoredThroughout) 
     EXPECT_EQ(messageCount(), 0);
 }
 
-// A file whose data chunk claims two bytes more than the RIFF size allows: every open asks
-// whether to load it, and the answers decide which of the worker's opens fails.
-std::vector<uint8_t> overlongWave(const std::vector<uint8_t>& samples) {
-    return riffWave({{"fmt ", formatBody(1, 1, RATE, 16)}, {"data", samples, int64_t(samples.size()) + 2}});
-}
-
-TEST_F(OpenWaveWorker, ASourceTheWorkerCannotOpenEndsTheOpening) {
-    std::string path = writeWave("overlong.wav", overlongWave(melodyBytes(2.0)));
-    presetAnswers({ANSWER_YES, ANSWER_NO});   // openWaveFile's open, then the worker's first
-    openAndWait(path);
-    EXPECT_EQ(lastMessageText(), "Input Wave file could not be opened by CSOpenWaveFileDataThread (1)");
-    EXPECT_EQ(song.blockCount, 0u);
-    EXPECT_FALSE(ftFilesOpen());
-    EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R') << "masked again";
-
-    closeSong();
-    clearUiCalls();
-    presetAnswers({ANSWER_YES, ANSWER_YES, ANSWER_NO});   // the worker's open before reading fails
-    openAndWait(path);
-    EXPECT_EQ(lastMessageText(), "Input Wave file could not be opened by CSOpenWaveFileDataThread (2)");
-    EXPECT_EQ(song.blockCount, 0u);
-    EXPECT_TRUE(processingMutexFree());
-}
-
-TEST_F(OpenWaveWorker, ASourceThatCannotBeOpenedAfterAChunkKeepsThatChunk) {
+// The opening's own open of the file is its first; the worker opens it again before each
+// chunk (2nd), to read the chunk (3rd) and after it, to see whether more is left (4th).
+TEST_F(OpenWaveWorker, ASourceTheWorkerCannotOpenAgainEndsTheOpeningKeepingWhatWasRead) {
     std::vector<uint8_t> samples = melodyBytes(2.0);
-    std::string path = writeWave("overlong.wav", overlongWave(samples));
-    // openWaveFile, the worker's two opens of the first chunk, then the check after it.
-    presetAnswers({ANSWER_YES, ANSWER_YES, ANSWER_YES, ANSWER_NO});
+    std::string path = writeMono("melody.wav", samples);
+    const struct {
+        int failingOpen;
+        const char* text;
+        bool keepsAChunk;
+    } cases[] = {{2, "Input Wave file could not be opened by CSOpenWaveFileDataThread (1)", false},
+                 {3, "Input Wave file could not be opened by CSOpenWaveFileDataThread (2)", false},
+                 {4, "Input Wave file could not be opened by cantoscopeWaveformData (2)", true}};
+    for (const auto& c : cases) {
+        closeSong();
+        clearUiCalls();
+        failOpensOf(path, c.failingOpen);
+        openAndWait(path);
+        failOpensOf(path, 0);
+        EXPECT_EQ(lastMessageText(), c.text);
+        EXPECT_FALSE(ftFilesOpen());
+        EXPECT_TRUE(processingMutexFree());
+        EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R') << "masked again";
+        uint32_t blocks = song.blockCount;
+        if (!c.keepsAChunk) {
+            EXPECT_EQ(blocks, 0u) << c.text;
+            continue;
+        }
+        EXPECT_GT(blocks, 0u);
+        EXPECT_LT(blocks, uint32_t(samples.size() / 2 / BLOCK));
+        std::vector<uint8_t> stored = workingSamples();
+        ASSERT_EQ(stored.size(), size_t(blocks) * BLOCK * 2);
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), samples.begin()));
+        EXPECT_EQ(storedIndexCount("CS.fi"), blocks);
+    }
+}
+
+// A data chunk two bytes longer than the RIFF size allows: the user is asked once, when the
+// opening starts, and the worker's opens of the same file take that answer.
+TEST_F(OpenWaveWorker, AnOverlongChunkIsAskedAboutOncePerOpening) {
+    std::vector<uint8_t> samples = melodyBytes(3.0);
+    std::string path =
+        writeWave("overlong.wav", riffWave({{"fmt ", formatBody(1, 1, RATE, 16)}, {"data", samples, int64_t(samples.size()) + 2}}));
+    presetAnswers({ANSWER_YES});
     openAndWait(path);
-    EXPECT_EQ(lastMessageText(), "Input Wave file could not be opened by cantoscopeWaveformData (2)");
-    uint32_t blocks = song.blockCount;
-    EXPECT_GT(blocks, 0u);
-    EXPECT_LT(blocks, uint32_t(samples.size() / 2 / BLOCK));
-    std::vector<uint8_t> stored = workingSamples();
-    ASSERT_EQ(stored.size(), size_t(blocks) * BLOCK * 2);
-    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), samples.begin()));
-    EXPECT_EQ(storedIndexCount("CS.fi"), blocks);
+    EXPECT_EQ(messageCount(), 1);
+    EXPECT_EQ(uiCalls().back().buttons, BUTTONS_YES_NO);
+    EXPECT_EQ(song.blockCount, uint32_t(samples.size() / 2 / BLOCK));
+}
+
+// The file is cut short, or its header rewritten with another rate, after the first chunk: the
+// opening stops with a message naming the file and keeps the chunks read before the change.
+TEST_F(OpenWaveWorker, ASourceThatShrinksOrChangesFormatStopsTheOpeningKeepingWhatWasAnalysed) {
+    static std::string changingPath;
+    static bool (*change)(const std::string&);
+    static bool changed;
+    static const FrameWindowFunctions functions = {[] { songWindowOpened(); },
+                                                   [] {
+                                                       if (!changed && audioActivity.opening) changed = change(changingPath);
+                                                   },
+                                                   nullptr, nullptr};
+    std::vector<uint8_t> samples = melodyBytes(6.0);
+    bool (*changes[])(const std::string&) = {
+        [](const std::string& path) { return fileTruncate(path, 44 + 2 * 44100) == 0; },
+        [](const std::string& path) {
+            std::vector<uint8_t> bytes = readFileBytes(path);
+            bytes[24] = 0x22;   // 44,100 Hz (0xAC44) becomes 22,050 Hz (0x5622)
+            bytes[25] = 0x56;
+            writeFileBytes(path, bytes);
+            return true;
+        }};
+    for (auto* c : changes) {
+        closeSong();
+        clearUiCalls();
+        changingPath = writeMono("changing.wav", samples);
+        change = c;
+        changed = false;
+        setFrameWindowFunctions(&functions);
+        openAndWait(changingPath);
+        setFrameWindowFunctions(nullptr);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(lastMessageText(), openingState.sourcePath +
+                                         " changed while it was being opened: it is shorter now, or its format is "
+                                         "different. The song keeps what was analysed before the change.");
+        uint32_t blocks = song.blockCount;
+        EXPECT_GT(blocks, 0u);
+        EXPECT_LT(blocks, uint32_t(samples.size() / 2 / BLOCK));
+        std::vector<uint8_t> stored = workingSamples();
+        ASSERT_EQ(stored.size(), size_t(blocks) * BLOCK * 2);
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), samples.begin()));
+    }
+}
+
+// The song an opening makes depends on the file alone: with the program's clock stopped (every
+// step takes no time) and with a clock racing ahead while the view redraws slowly (every step
+// seems long), the notes and every working file come out byte for byte the same.
+TEST_F(OpenWaveWorker, TheSameFileGivesTheSameSongWhateverThePacing) {
+    std::string path = writeMono("melody.wav", melodyBytes(8.0));
+    static const FrameWindowFunctions slowView = {
+        [] { songWindowOpened(); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }, nullptr, nullptr};
+    std::vector<std::vector<uint8_t>> songs[2];
+    for (int racing = 0; racing < 2; racing++) {
+        closeSong();
+        setManualClock(true);
+        std::atomic<bool> stop{false};
+        std::thread ticker;
+        if (racing) {
+            setFrameWindowFunctions(&slowView);
+            ticker = std::thread([&stop] {
+                while (!stop) {
+                    advanceManualClock(40);
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
+            });
+        }
+        openAndWait(path);
+        stop = true;
+        if (ticker.joinable()) ticker.join();
+        setManualClock(false);
+        setFrameWindowFunctions(nullptr);
+        ASSERT_EQ(messageCount(), 0) << lastMessageText();
+        ASSERT_GT(noteList.count, 10);
+        const uint8_t* notes = reinterpret_cast<const uint8_t*>(noteList.notes);
+        songs[racing].push_back(std::vector<uint8_t>(notes, notes + noteList.count * sizeof(Note)));
+        for (const char* name : {"CS.fw", "CS.ft", "CS.fi", "CS.ft+", "CS.fi+"})
+            songs[racing].push_back(readFileBytes(sharedFilePath(name)));
+    }
+    const char* parts[] = {"notes", "CS.fw", "CS.ft", "CS.fi", "CS.ft+", "CS.fi+"};
+    for (size_t i = 0; i < songs[0].size(); i++) EXPECT_TRUE(songs[0][i] == songs[1][i]) << parts[i];
 }
 
 std::vector<std::thread::id> redrawThreads;   // threads the song view was redrawn on

@@ -1,7 +1,6 @@
 // The notes an opening recognises: the worker's chunk-by-chunk notes against the whole-song
 // analysis of the same audio, and a second file's notes appended after the first file's.
-// The program's clock is stopped, so that recognition runs after every chunk and the notes
-// do not depend on how fast the machine is.
+// Recognition runs after every two seconds of audio, whatever the clock says.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,7 +33,7 @@ namespace {
 const uint32_t RATE = OPENING_RATE;
 const double SAME_TIME = 1e-4;   // seconds: note times both analyses place on the same block
 
-// The program's clock stands still, so that recognition runs after every chunk.
+// The program's clock stands still: nothing the worker times takes any time.
 class OpenWaveNotes : public OpeningTest {
 protected:
     void SetUp() override {
@@ -72,8 +71,7 @@ int notesInBoth(const std::vector<Note>& a, const std::vector<Note>& b) {
 }
 
 // Both analyses cut the song into the same chunks and the same blocks; they differ only in
-// when recognition follows the analysis: the worker after every chunk (as often as its share
-// of the time allows, which the stopped clock makes every chunk), whole-song analysis after
+// when recognition follows the analysis: the worker after every two seconds of audio, whole-song analysis after
 // every second of audio. A note still growing when recognition runs is dropped and rebuilt
 // at the next run, so a note near such a point may end, or split, a few blocks differently;
 // every other note is the same.

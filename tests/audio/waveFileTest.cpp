@@ -241,6 +241,26 @@ TEST_F(WaveFormatCheck, MoreThan16ChannelsHaveTheirOwnMessage) {
     EXPECT_EQ(waveOpenMessage(WAVE_TOO_MANY_CHANNELS), "This waveform contains too many channels and cannot be loaded.");
 }
 
+// A refused format says what the file holds; without a format record the design's sentence stands.
+TEST_F(WaveFormatCheck, UnsupportedSamplesAreNamed) {
+    const struct {
+        WaveFormatRecord format;
+        const char* holds;
+    } cases[] = {
+        {{1, 2, 44100, 264600, 6, 24, 0}, "24-bit PCM audio"},
+        {{3, 1, 48000, 192000, 4, 32, 0}, "32-bit floating-point audio"},
+        {{0xFFFE, 2, 44100, 264600, 6, 24, 22}, "24-bit audio in an extensible format record"},
+        {{2, 1, 22050, 11155, 512, 4, 32}, "compressed audio (format code 2)"},
+        {{1, 1, 1, 2, 2, 16, 0}, "16-bit PCM audio at 1 Hz"},
+        {{1, 2, 44100, 88200, 2, 16, 0}, "16-bit PCM audio with an inconsistent format record"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(waveRefusalMessage(WIO_NOT_PCM, path, &c.format),
+                  std::string("Sorry - this wave file contains audio in a unsupported format.\n\nThis file holds ") +
+                      c.holds + ". This product supports 8-bit and 16-bit PCM audio at 4,000 Hz or more.");
+    EXPECT_EQ(waveRefusalMessage(WIO_NOT_PCM, path, nullptr), UNSUPPORTED);
+}
+
 TEST_F(WaveFormatCheck, EveryOtherRefusalAsksToCloseOtherApplications) {
     for (uint32_t code : {WIO_NO_FORMAT, WIO_NO_RECORD, WIO_CANNOT_READ, WIO_NO_MEMORY, WIO_DECLINED})
         EXPECT_EQ(waveOpenMessage(code), CANNOT_OPEN) << code;
@@ -343,7 +363,8 @@ TEST_F(WaveFormatCheck, OpeningACheckedFileRefusesWithTheMessageAndLeavesNothing
     EXPECT_EQ(openCheckedWaveFile(&info, path), WIO_NOT_PCM);
     EXPECT_EQ(info.file, nullptr);
     EXPECT_EQ(openDescriptors(), before);
-    EXPECT_EQ(lastMessageText(), UNSUPPORTED);
+    EXPECT_EQ(lastMessageText(), "Sorry - this wave file contains audio in a unsupported format.\n\nThis file holds "
+                                 "24-bit PCM audio. This product supports 8-bit and 16-bit PCM audio at 4,000 Hz or more.");
 
     clearUiCalls();
     writeFileBytes(path, riffWave({{"fmt ", formatBody(1, 1, 8000, 8)}, {"data", hundredBytes, 200}}));

@@ -90,6 +90,18 @@ status=$?
 [ $status -eq 1 ] || fail "a broken wave exited with $status"
 grep -q "(error): This file cannot be opened. Please check it is not open in another application.$" "$work/err.txt" \
     || fail "a broken wave gave another message: $(cat "$work/err.txt")"
+grep -qx "$work/broken.wav: not a wave file" "$work/err.txt" || fail "no reason for a broken wave: $(cat "$work/err.txt")"
+
+# Less than one block of audio: refused as the opening refuses it, exit code 1, no files.
+printf 'RIFF\044\000\000\000WAVEfmt \020\000\000\000\001\000\001\000\104\254\000\000\210\130\001\000\002\000\020\000data\000\000\000\000' >"$work/empty.wav"
+for command in analyse open; do
+    run $command "$work/empty.wav" --notes-csv "$work/empty.csv" >/dev/null 2>"$work/err.txt"
+    status=$?
+    [ $status -eq 1 ] || fail "$command of an empty wave exited with $status"
+    grep -qx "melodrift-cli: $work/empty.wav holds less than one block of audio" "$work/err.txt" \
+        || fail "$command of an empty wave: $(cat "$work/err.txt")"
+    [ ! -e "$work/empty.csv" ] || fail "$command of an empty wave wrote its notes file"
+done
 [ ! -e "$work/broken.csv" ] || fail "a broken wave wrote its notes file"
 
 [ $failures -eq 0 ] || exit 1

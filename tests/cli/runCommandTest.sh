@@ -82,7 +82,8 @@ run run "$demo" -e "command redo" >/dev/null 2>redo.txt
 grep -q "redo is not enabled now (Redo is greyed)" redo.txt || fail "greyed redo message: $(cat redo.txt)"
 run run "$demo" -e "save-wave $demo" >/dev/null 2>same.txt
 [ $? -eq 1 ] || fail "saving over the file being read must fail"
-grep -q "is the file being read" same.txt || fail "saving over the input: $(cat same.txt)"
+grep -q "The song was opened from this file. Please save it under another name." same.txt \
+    || fail "saving over the input: $(cat same.txt)"
 folder="$work/shared/Torvellan Shared"
 # At exit the working files are gone; the undo folder stays, empty.
 [ -z "$(cd "$folder" && find . -type f)" ] || fail "working files left at exit: $(cd "$folder" && find . -type f)"

@@ -298,9 +298,29 @@ TEST_F(RegistryDamage, AnEarlierDamagedCopyIsNeverOverwritten) {
     EXPECT_NE(lastMessageText().find("kept as " + machineFile() + ".damaged.2 "), std::string::npos);
 }
 
+TEST_F(RegistryDamage, WhenEveryNameForACopyIsTakenTheFileStaysAndIsNeverRewritten) {
+    fs::create_directories(config);
+    writeFileText(machineFile() + ".damaged", "copy 1");
+    for (int n = 2; n <= 999; n++)
+        writeFileText(machineFile() + ".damaged." + std::to_string(n), "copy " + std::to_string(n));
+    writeFileText(machineFile(), "damaged");
+    RegistryKey key = 0;
+    EXPECT_EQ(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE", REG_ACCESS_READ, &key), REG_OK);
+    EXPECT_EQ(lastMessageText(), "The settings file " + machineFile() +
+                                     " is damaged (it does not begin with \"Melodrift Settings Version 1\" in "
+                                     "line 1) and could not be kept aside as " + machineFile() +
+                                     ".damaged.999. The default settings are used and changes will not be saved.");
+    EXPECT_EQ(readFileText(machineFile() + ".damaged.999"), "copy 999");
+    bool existed = false;
+    EXPECT_EQ(regCreateKey(REG_ROOT_MACHINE, "SOFTWARE\\New", REG_ACCESS_WRITE, &key, &existed), REG_ACCESS_DENIED);
+    EXPECT_EQ(readFileText(machineFile()), "damaged");
+}
+
 TEST_F(RegistryDamage, HandWrittenFilesWithAByteOrderMarkCommentsAndWindowsLineEndsAreRead) {
     fs::create_directories(config);
-    writeFileText(machineFile(), "\xEF\xBB\xBF\r\nMelodrift Settings Version 1\r\n; note\r\n\r\n  [SOFTWARE\\Torvellan]  \r\n"
+    // Blank lines may hold blanks before their carriage return, before the first line too.
+    writeFileText(machineFile(), "\xEF\xBB\xBF\r\n \t\r\nMelodrift Settings Version 1\r\n; note\r\n\r\n  \r\n"
+                                 "  [SOFTWARE\\Torvellan]  \r\n"
                                  "\"A\"=dword:1f\r\n\"A\"=dword:20\r\n\"B\"=\"x y\"\t\r\n\"C\"=hex:AB,cd\r\n");
     RegistryKey key = openRead("SOFTWARE\\Torvellan");
     uint32_t a = 0;
