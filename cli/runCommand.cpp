@@ -31,6 +31,7 @@
 #include "shell/commandTable.h"
 #include "shell/mainFrame.h"
 #include "shell/menuEnabling.h"
+#include "shell/noteMenuCommands.h"
 #include "shell/startup.h"
 #include "store/song.h"
 #include "store/timeEditing.h"
@@ -53,6 +54,27 @@ static const ScriptKeyword scriptKeywords[] = {
     {"mode", 1, 1},      {"select-notes", 1, 1}, {"select-time", 2, 2}, {"command", 1, 2}, {"paste-at", 1, 1},
     {"save-wave", 1, 2}, {"save-midi", 1, 2},    {"notes-csv", 1, 1},   {"print-notes", 0, 0},
 };
+
+// The Notes commands that take a value in a script ("command set-volume 50"), each with the
+// menu item whose enabling rule and operation it shares and the range of its value.
+struct ValueCommand {
+    const char* name;
+    int menuCommand;       // CommandId
+    double lowest;         // the value must lie above this
+    double highest;        // and at or below this
+    const char* takes;     // what the value is, for the script's error
+};
+static const ValueCommand valueCommands[] = {
+    {"set-volume", CMD_VOLUME_25, 0.0, 100.0, "a volume in percent, above 0 and at most 100"},
+    {"change-volume", CMD_VOLUME_INCREASE, -1000.0, 1000.0, "a change of volume in dB"},
+    {"change-speed", CMD_SPEED_UP, -100.0, 1e6, "a change of speed in percent, above -100"},
+};
+
+static const ValueCommand* findValueCommand(const std::string& name) {
+    for (const ValueCommand& command : valueCommands)
+        if (name == command.name) return &command;
+    return nullptr;
+}
 
 static int scriptError(int line, const std::string& text) {
     std::fprintf(stderr, "melodrift-cli: run: line %d: %s\n", line, text.c_str());
@@ -109,9 +131,12 @@ static int checkStatement(const ScriptStatement& s) {
     if (keyword == "paste-at" && (!parseNumber(s.words[1], &value) || value < 0))
         return scriptError(s.line, "paste-at takes a time in seconds");
     if (keyword == "command") {
-        if (!findScriptCommand(s.words[1])) return scriptError(s.line, "no command is named " + s.words[1]);
-        if (extra == 2 && !parseNumber(s.words[2], &value))
-            return scriptError(s.line, s.words[1] + ": the value must be a number");
+        const ValueCommand* valued = findValueCommand(s.words[1]);
+        if (!valued && !findScriptCommand(s.words[1])) return scriptError(s.line, "no command is named " + s.words[1]);
+        if (!valued && extra == 2) return scriptError(s.line, s.words[1] + " takes no value");
+        if (valued && (extra != 2 || !parseNumber(s.words[2], &value) || !(value > valued->lowest) ||
+                       value > valued->highest))
+            return scriptError(s.line, s.words[1] + " takes " + valued->takes);
     }
     if (keyword == "save-wave" && extra == 2 && s.words[2] != "--range")
         return scriptError(s.line, "save-wave takes FILE [--range]");
@@ -166,11 +191,12 @@ static int runSelectTime(const ScriptStatement& s) {
 }
 
 static int runCommandStatement(const ScriptStatement& s) {
-    const CommandEntry* entry = findScriptCommand(s.words[1]);
-    if (s.words.size() > 2) return scriptError(s.line, s.words[1] + " takes no value");
-    if (!commandEnabled(entry->id, currentMenuState()))
-        return scriptError(s.line, s.words[1] + " is not enabled now (" + commandName(entry->id) + " is greyed)");
-    dispatchCommand(entry->id);
+    const ValueCommand* valued = findValueCommand(s.words[1]);
+    int id = valued ? valued->menuCommand : findScriptCommand(s.words[1])->id;
+    if (!commandEnabled(id, currentMenuState()))
+        return scriptError(s.line, s.words[1] + " is not enabled now (" + commandName(id) + " is greyed)");
+    if (valued) runNoteCommandValue(id, std::strtod(s.words[2].c_str(), nullptr));
+    else dispatchCommand(id);
     return 1;
 }
 

@@ -18,6 +18,11 @@ struct EditBackup {
     std::vector<FTDetectedBuffer> detectedFrequenciesBuffers;  // the same blocks' recognised pitch
     uint32_t firstBlock = 0;                                   // first block held
     uint32_t endBlock = 0;                                     // one past the last block held
+    // The analysis parameters in force when the copy was taken: the blocks' geometry and the
+    // pitch step that ties an entry's frequencyWidth to its frequency.
+    double sampleBlockDuration = 0.0;                          // nominal block length, seconds
+    uint32_t blockSamples = 0;                                 // samples of one block
+    double pitchStep = 0.0;                                    // frequencyWidth / frequency of an entry
 };
 extern EditBackup editBackup;
 
@@ -25,9 +30,13 @@ extern EditBackup editBackup;
 // block. Empty while no timing edit is being applied; resynthesis then takes the current
 // durations as the ones before the edit.
 struct DurationBackup {
-    std::vector<double> durations;
+    std::vector<double> durations;   // seconds; entry k is block firstBlock + k
+    uint32_t firstBlock = 0;         // the note's first block while durations is not empty
 };
 extern DurationBackup durationBackup;
 
 // The note being edited as it was before the command touched it.
 extern Note noteBeforeEdit;
+
+// Empties both backups (the window they copy is freed with the song).
+void resetEditBackup();

@@ -2,6 +2,7 @@
 #include "shell/closeSong.h"
 
 #include "analysis/noteRecognition.h"
+#include "notes/editBackup.h"
 #include "notes/noteList.h"
 #include "notes/selection.h"
 #include "playback/midiImport.h"
@@ -13,6 +14,7 @@
 int closeSong(bool keepFiles) {
     int closed = closeSongStores(keepFiles);
     resetNoteList();
+    resetEditBackup();
     resetNoteRecognition();
     resetSelection();
     resetMidiImport();

@@ -7,7 +7,7 @@
 #include "playback/midiOutput.h"
 #include "playback/playback.h"
 #include "notes/songViewInput.h"
-#include "playback/midiOutput.h"
+#include "shell/noteMenuCommands.h"
 #include "store/timeEditing.h"
 #include "store/undo.h"
 
@@ -21,6 +21,7 @@ CommandOperations commandOperations = [] {
     operations.playSong = playSong;
     operations.pausePlayback = pausePlayback;
     operations.handleSongViewCode = handleSongViewCode;
+    operations.runNoteCommand = runNoteCommand;
     operations.canUndo = canUndo;
     operations.canRedo = canRedo;
     operations.clipboardKind = [] { return timeClipboard.kind; };

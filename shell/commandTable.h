@@ -101,8 +101,9 @@ struct CommandEntry {
     int songViewCode;       // edit commands: the code the song view's edit operation takes; else 0
     bool songItem;          // greyed in menu 109, while no song is open
     const char* scriptName; // the command's name in melodrift-cli scripts: the menu text in lower
-                            // case, words joined by hyphens, a value in brackets left to the
-                            // statement ("speed-up 10"); "" for commands scripts do not reach
+                            // case, words joined by hyphens, without a value in brackets; the
+                            // four Set to % items share "set-volume", which takes the percentage;
+                            // "" for commands scripts do not reach
 };
 
 // Every menu command, in menu order. The scanning commands are not in it.

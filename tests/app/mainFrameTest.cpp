@@ -19,6 +19,8 @@
 #include "appTestSupport.h"
 #include "shell/commandTable.h"
 #include "shell/menuEnabling.h"
+#include "shell/noteMenuCommands.h"
+#include "store/undo.h"
 
 namespace {
 std::vector<int> noteCommandsRun;   // ids the stand-in note operation received
@@ -248,6 +250,29 @@ private slots:
         QCOMPARE(QString::fromStdString(lastMessageText()),
                  QString("Record Audio is not available in this version of Torvellan Melodrift."));
         QCOMPARE(frame->acceleratorActions().size(), acceleratorTableCount);
+    }
+
+    void theNotesMenuAndItsKeysChangeTheSong() {
+        commandOperations.runNoteCommand = runNoteCommand;
+        makeSong(512, 4);
+        song.notesOnly = true;   // no FT blocks: the notes alone are edited
+        displayModes.playbackMode = PLAYBACK_MODE_MIDI;
+        displayModes.noteMode = NOTE_MODE_NOTE;
+        frame->showSongWindow();
+        activate();
+        selectNote(1);
+        selectNote(2);
+        emit frame->popupMenu(POPUP_PITCH)->aboutToShow();
+        QVERIFY(enabled(CMD_QUANTIZE));
+        frame->commandAction(CMD_QUANTIZE)->trigger();
+        QCOMPARE(noteList.notes[1].pitch, 277.18262f);   // C#4, its midiNote 61
+        QCOMPARE(noteList.notes[2].pitch, 293.66476f);
+        QCOMPARE(noteList.notes[0].pitch, 261.63f);
+        QCOMPARE(frame->mdiArea()->activeSubWindow()->windowTitle(), QString("Waveview display *"));
+        QTest::keyClick(frame, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(noteList.count, 3);
+        QCOMPARE(noteList.notes[1].waveEnd, 0.75f);
+        clearUndo();   // the snapshots' writer thread ends with the test
     }
 
     void theSaveDialogCarriesTheSelectedRangeBox() {

@@ -1,0 +1,122 @@
+// The Notes commands in Wave mode end to end on a song opened from a generated tone: the audio
+// the program saves carries the change (length, level, pitch) and nothing else.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analysis/pitchScale.h"
+#include "audio/openingFixtures.h"
+#include "audio/waveWorkingFile.h"
+#include "notes/displayModes.h"
+#include "notes/selection.h"
+#include "shell/commandTable.h"
+#include "shell/noteMenuCommands.h"
+#include "store/undo.h"
+
+// A tone a third of a semitone sharp of A3 between half-second silences.
+static const double TONE_HZ = 220.0 * std::exp2(0.3 / 12);
+
+class NoteCommandsWaveTest : public OpeningTest {
+protected:
+    void SetUp() override {
+        OpeningTest::SetUp();
+        std::vector<double> x = concatenate({silenceSignal(0.5, OPENING_RATE),
+                                             toneSignal(TONE_HZ, 8000, 1.5, OPENING_RATE, {1.0, 0.6, 0.4, 0.2}),
+                                             silenceSignal(0.5, OPENING_RATE)});
+        openAndWait(writeMono("tone.wav", toSampleBytes(x, 16)));
+        ASSERT_GT(song.blockCount, 200u);
+        resetNoteList();
+        resetSelection();
+        Note n{};
+        n.pitch = float(TONE_HZ);
+        n.midiNote = 57;
+        n.waveStart = n.midiStart = float(snapTimeToBlock(0.5));
+        n.waveEnd = n.midiEnd = float(snapTimeToBlock(2.0));
+        n.volumeSum = 100 * (blockAtTime(2.0) - blockAtTime(0.5));
+        appendNote(n);
+        selectNote(0);
+        displayModes.playbackMode = PLAYBACK_MODE_WAVE;
+        displayModes.noteMode = NOTE_MODE_NOTE;
+        before = samples();
+        clearUiCalls();
+    }
+    // The samples of CS.fw.
+    static std::vector<double> samples() {
+        std::vector<uint8_t> bytes = readFileBytes(sharedFilePath("CS.fw"));
+        std::vector<double> x;
+        for (size_t i = WORKING_WAVE_HEADER_BYTES; i + 1 < bytes.size(); i += 2)
+            x.push_back(double(int16_t(bytes[i] | bytes[i + 1] << 8)));
+        return x;
+    }
+    static double rms(const std::vector<double>& x, double from, double to) {
+        double sum = 0;
+        size_t a = size_t(from * OPENING_RATE), b = size_t(to * OPENING_RATE);
+        for (size_t i = a; i < b; i++) sum += x[i] * x[i];
+        return std::sqrt(sum / double(b - a));
+    }
+    // The fundamental of x over [from, to) seconds by autocorrelation between 150 and 300 Hz,
+    // refined by a parabola through the peak.
+    static double pitchOf(const std::vector<double>& x, double from, double to) {
+        size_t a = size_t(from * OPENING_RATE), n = size_t((to - from) * OPENING_RATE);
+        int lo = int(OPENING_RATE / 300), hi = int(OPENING_RATE / 150);
+        std::vector<double> r(hi + 2);
+        for (int lag = lo - 1; lag <= hi + 1; lag++) {
+            double s = 0;
+            for (size_t i = a; i < a + n; i++) s += x[i] * x[i + lag];
+            r[lag - (lo - 1)] = s;
+        }
+        int best = 1;
+        for (int k = 1; k + 1 < int(r.size()); k++)
+            if (r[k] > r[best]) best = k;
+        double shift = 0.5 * (r[best - 1] - r[best + 1]) / (r[best - 1] - 2 * r[best] + r[best + 1]);
+        return OPENING_RATE / (best + lo - 1 + shift);
+    }
+    // The time the level first and last exceeds a tenth of the tone's, seconds.
+    static std::pair<double, double> soundingSpan(const std::vector<double>& x) {
+        size_t first = x.size(), last = 0;
+        for (size_t i = 0; i < x.size(); i++)
+            if (std::fabs(x[i]) > 800) {
+                first = std::min(first, i);
+                last = i;
+            }
+        return {double(first) / OPENING_RATE, double(last) / OPENING_RATE};
+    }
+    static double cents(double f, double g) { return 1200 * std::log2(f / g); }
+    std::vector<double> before;
+};
+
+TEST_F(NoteCommandsWaveTest, DoubleSpeedHalvesTheNoteInTheWaveAndKeepsItsPitch) {
+    runNoteCommand(CMD_DOUBLE_SPEED);
+    EXPECT_NEAR(noteList.notes[0].waveEnd, 1.25, 0.02);
+    std::vector<double> after = samples();
+    EXPECT_EQ(after.size(), size_t(sampleOfBlock(song.blockCount)));
+    EXPECT_NEAR(double(before.size() - after.size()) / OPENING_RATE, 0.75, 0.02);
+    auto [start, end] = soundingSpan(after);
+    EXPECT_NEAR(end - start, 0.75, 0.03);
+    EXPECT_LT(std::fabs(cents(pitchOf(after, 0.7, 1.05), TONE_HZ)), 5.0);
+}
+
+TEST_F(NoteCommandsWaveTest, VolumeItemsChangeTheNotesLevelByTheirDecibelsAndLeaveItsPitch) {
+    for (auto [command, dB] : {std::pair{CMD_VOLUME_INCREASE, 3.0}, {CMD_VOLUME_HALVE, -10.0}}) {
+        SCOPED_TRACE(dB);
+        runNoteCommand(command);
+        std::vector<double> after = samples();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_NEAR(20 * std::log10(rms(after, 0.7, 1.8) / rms(before, 0.7, 1.8)), dB, 0.5);
+        EXPECT_LT(std::fabs(cents(pitchOf(after, 0.8, 1.6), TONE_HZ)), 5.0);
+        ASSERT_EQ(undo(), 1);
+        waitForUndoSnapshotCopy();
+    }
+}
+
+TEST_F(NoteCommandsWaveTest, QuantizeTunesTheNoteAndLeavesTheRestOfTheWaveAlone) {
+    runNoteCommand(CMD_QUANTIZE);
+    std::vector<double> after = samples();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_LT(std::fabs(cents(pitchOf(after, 0.8, 1.6), 220.0)), 5.0);
+    // Outside the note's stretch and the 2 ms fades at its ends, not a sample changes.
+    size_t fade = size_t(std::lround(OPENING_RATE * 0.002));
+    size_t s0 = sampleOfBlock(blockAtTime(0.5)) - fade, s1 = sampleOfBlock(blockAtTime(2.0)) + fade;
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + s0, after.begin()));
+    EXPECT_TRUE(std::equal(before.begin() + s1, before.end(), after.begin() + s1));
+}
