@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -249,7 +250,16 @@ static int closeBuffered(void* cookie) {
     return pushed && closed ? 0 : -1;
 }
 
+// At exit the bytes still waiting go out, as stdio's own buffers do: a stream the program
+// leaves open must not lose what was written to it.
+static void flushAtExit() {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (auto& [stream, state] : registry) pushAll(*state);
+}
+
 FILE* openBufferedFile(const std::string& path, const char* mode) {
+    static const int registered = std::atexit(flushAtExit);
+    (void)registered;
     bool plus = std::strchr(mode, '+') != nullptr;
     int flags;
     switch (mode[0]) {
