@@ -146,6 +146,8 @@ int setupFrequencyAnalysis() {
     a.chunkFirstBlock = 0;
     a.chunkBlocks = 0;
     a.chunkCutOffLevel = 0;
+    a.hiresPreparedBuffer = nullptr;
+    a.hiresPreparedBlocks = 0;
     a.ready = true;
     return 1;
 }

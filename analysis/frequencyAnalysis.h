@@ -40,6 +40,8 @@ struct FrequencyAnalysisState {
     uint32_t loudnessFineStart;               // fine bins [start, end) summed for block loudness:
     uint32_t loudnessFineEnd;                 //   the lowest frequency up to the full-band limit
     uint32_t hiresStoredBins;                 // fine bins handed to the Hires store (up to the full-band limit)
+    const double* hiresPreparedBuffer;        // the Hires buffer whose slots [0, hiresPreparedBlocks) have had
+    uint32_t hiresPreparedBlocks;             //   their memory prepared (prepareMemory), set by each chunk
     // carried from chunk to chunk, cleared by setup
     double pitchNormaliser;                   // R: the previous segment's normaliser of the levels
     double previousUmax;                      // the previous segment's largest unweighted block energy

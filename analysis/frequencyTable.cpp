@@ -16,6 +16,7 @@
 #include "analysis/polyphonicFilters.h"
 #include "analysis/recognitionOptions.h"
 #include "analysis/resolutionLevels.h"
+#include "platform/allocation.h"
 #include "platform/ui.h"
 #include "resources/strings.h"
 #include "store/ftBlockStore.h"
@@ -303,6 +304,15 @@ int64_t createFrequencyTable(uint32_t startSample) {
         // as (energy, 0) pairs; it keeps nothing above the full-band limit, so those bins are
         // not handed over.
         size_t blockValues = size_t(hiresBuffer.binCount) * 2;
+        // The first pass through the window's slots gets their memory in one go per slot; a
+        // fault per page costs more than the copy.
+        if (a.hiresPreparedBuffer != hiresBuffer.bins) {
+            a.hiresPreparedBuffer = hiresBuffer.bins;
+            a.hiresPreparedBlocks = 0;
+        }
+        for (uint32_t slot = std::max(a.hiresPreparedBlocks, slot0); slot < slot0 + blocks; slot++)
+            prepareMemory(hiresBuffer.bins + size_t(slot) * blockValues, size_t(a.hiresStoredBins) * 2 * sizeof(double));
+        a.hiresPreparedBlocks = std::max(a.hiresPreparedBlocks, slot0 + blocks);
         for (uint32_t i = 0; i < blocks; i++) {
             const double* h = a.hiresSpectrum.data() + size_t(i) * g.hiresBins;
             double* to = hiresBuffer.bins + size_t(slot0 + i) * blockValues;

@@ -29,22 +29,39 @@ double brightnessRatio(const uint32_t* magnitudes, uint32_t count, double binWid
     return ratio;
 }
 
+// The band of each bin of a row (-1 below the lowest band), worked out once per bin width:
+// recognition takes the colour of every row again on each pass, and the logarithm per bin
+// was most of that. Each thread keeps its own table.
+static const std::vector<int>& vowelBandOfBins(uint32_t count, double binWidth) {
+    thread_local std::vector<int> bands;
+    thread_local double bandsBinWidth = 0.0;
+    if (bands.size() != count || bandsBinWidth != binWidth) {
+        double bandsPerOctave = 3.0;
+        bands.assign(count, -1);
+        for (uint32_t i = 0; i < count; i++) {
+            double f = (i + 1) * binWidth;
+            if (f >= VOWEL_LOWEST_BAND_HZ) bands[i] = int(std::floor(bandsPerOctave * std::log2(f / VOWEL_LOWEST_BAND_HZ)));
+        }
+        bandsBinWidth = binWidth;
+    }
+    return bands;
+}
+
 std::vector<double> rowColour(const uint32_t* magnitudes, uint32_t count, double binWidth, double* loudness) {
-    std::vector<double> sums(VOWEL_BANDS, 0.0);
-    double bandsPerOctave = 3.0;
+    double sums[VOWEL_BANDS] = {};
+    const std::vector<int>& bandOfBin = vowelBandOfBins(count, binWidth);
     for (uint32_t i = 0; i < count; i++) {
-        double f = (i + 1) * binWidth;
-        if (f < VOWEL_LOWEST_BAND_HZ) continue;
-        int band = int(std::floor(bandsPerOctave * std::log2(f / VOWEL_LOWEST_BAND_HZ)));
+        int band = bandOfBin[i];
+        if (band < 0) continue;
         if (band >= VOWEL_BANDS) break;
-        sums[size_t(band)] += magnitudes[i];
+        sums[band] += magnitudes[i];
     }
     std::vector<double> colour(VOWEL_BANDS);
     double mean = 0.0, power = 0.0;
     for (int k = 0; k < VOWEL_BANDS; k++) {
-        colour[size_t(k)] = 20.0 * std::log10(sums[size_t(k)] + 1.0);
+        colour[size_t(k)] = 20.0 * std::log10(sums[k] + 1.0);
         mean += colour[size_t(k)];
-        power += (sums[size_t(k)] + 1.0) * (sums[size_t(k)] + 1.0);
+        power += (sums[k] + 1.0) * (sums[k] + 1.0);
     }
     mean /= VOWEL_BANDS;
     for (double& c : colour) c -= mean;

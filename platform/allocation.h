@@ -41,6 +41,12 @@ bool tryResize(std::vector<T>& v, size_t count, const T& value) {
     return tryAllocate([&] { v.resize(count, value); });
 }
 
+// Asks the system to give [start, start + bytes) its memory now, in one go, rather than a
+// page at a time as it is first written: each first touch of a page is a fault, and on some
+// machines faults cost more than the writes. The contents stay as they were (zero for fresh
+// memory). Best effort: where the system cannot, the pages come as they are written.
+void prepareMemory(void* start, size_t bytes);
+
 // Failure injection for tests: the nth allocation from now fails (1 = the next one); 0 switches
 // it off.
 void failAllocation(int n);

@@ -1,5 +1,6 @@
 // Files for the engine: stdio wrappers that tests can make fail, free space through
-// statvfs, folders, and the single-instance lock held with flock.
+// statvfs, folders, and the single-instance lock held with flock. The streams fileOpen
+// hands out are buffered by platform/bufferedFile.cpp.
 #include "platform/files.h"
 
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "platform/bufferedFile.h"
 
 static std::atomic<int> failAt[FILE_OP_COUNT];       // calls left until the injected failure; 0 = none
 static std::atomic<int64_t> freeSpaceOverride{NO_FREE_SPACE_OVERRIDE};
@@ -55,14 +58,17 @@ static bool injectedOpenFailure(const std::string& path) {
 void clearFileFailures() {
     for (auto& counter : failAt) counter = 0;
     failOpensOf("", 0);
+    setBufferedDiskFullAfter(-1);
 }
+
+void setDiskFullAfter(int64_t bytes) { setBufferedDiskFullAfter(bytes); }
 
 FILE* fileOpen(const std::string& path, const char* mode) {
     if (injectedFailure(FILE_OP_OPEN) || injectedOpenFailure(path)) {
         errno = EIO;
         return nullptr;
     }
-    return std::fopen(path.c_str(), mode);
+    return openBufferedFile(path, mode);
 }
 
 int fileClose(FILE* f) {
@@ -76,22 +82,41 @@ int fileClose(FILE* f) {
 
 int fileSeek(FILE* f, int64_t offset, int whence) {
     if (injectedFailure(FILE_OP_SEEK)) return -1;
-    return fseeko(f, off_t(offset), whence);
+    bool buffered;
+    int result = seekBufferedFile(f, offset, whence, &buffered);
+    return buffered ? result : fseeko(f, off_t(offset), whence);
 }
 
-int64_t fileTell(FILE* f) { return int64_t(ftello(f)); }
+int64_t fileTell(FILE* f) {
+    bool buffered;
+    int64_t position = tellBufferedFile(f, &buffered);
+    return buffered ? position : int64_t(ftello(f));
+}
 
 size_t fileRead(void* buffer, size_t bytes, FILE* f) {
     if (injectedFailure(FILE_OP_READ)) return 0;
-    return std::fread(buffer, 1, bytes, f);
+    bool buffered;
+    size_t got = readBufferedFile(f, buffer, bytes, &buffered);
+    return buffered ? got : std::fread(buffer, 1, bytes, f);
 }
 
 size_t fileWrite(const void* buffer, size_t bytes, FILE* f) {
     if (injectedFailure(FILE_OP_WRITE)) return 0;
-    return std::fwrite(buffer, 1, bytes, f);
+    bool buffered;
+    size_t written = writeBufferedFile(f, buffer, bytes, &buffered);
+    return buffered ? written : std::fwrite(buffer, 1, bytes, f);
 }
 
-int fileFlush(FILE* f) { return std::fflush(f); }
+int fileFlush(FILE* f) { return isBufferedFile(f) ? flushBufferedFile(f) : std::fflush(f); }
+
+void fileHoldFlushes(FILE* f) {
+    if (f) holdBufferedFlushes(f);
+}
+
+int fileReleaseFlushes(FILE* f) {
+    if (!f) return EOF;   // stdio would flush every stream
+    return isBufferedFile(f) ? releaseBufferedFlushes(f) : std::fflush(f);
+}
 
 int fileDelete(const std::string& path) {
     if (injectedFailure(FILE_OP_DELETE)) return -1;

@@ -8,6 +8,10 @@
 #include <string>
 
 // ---- stdio wrappers; each returns what its stdio counterpart returns ----
+// fileOpen's streams keep a buffer of their own per open file: a seek only moves the
+// position, the length is known without asking the system, and written bytes reach the
+// system when the buffer needs the room, at fileFlush and at fileClose (so a full disk can
+// show at either, and a close that fails may have lost bytes).
 FILE* fileOpen(const std::string& path, const char* mode);   // nullptr on failure
 int fileClose(FILE* f);                                       // 0 on success
 int fileSeek(FILE* f, int64_t offset, int whence);            // 0 on success
@@ -15,6 +19,12 @@ int64_t fileTell(FILE* f);                                    // -1 on failure
 size_t fileRead(void* buffer, size_t bytes, FILE* f);         // bytes read
 size_t fileWrite(const void* buffer, size_t bytes, FILE* f);  // bytes written
 int fileFlush(FILE* f);                                       // 0 on success
+// A job that writes many small records flushes once, at its end: between fileHoldFlushes(f)
+// and fileReleaseFlushes(f), fileFlush(f) keeps the bytes in f's buffer (f still reads them
+// back), and the release hands them to the system: 0, or EOF when they could not be written,
+// so that a full disk shows at the job's end. Holds nest; only the outermost release writes.
+void fileHoldFlushes(FILE* f);
+int fileReleaseFlushes(FILE* f);
 int fileDelete(const std::string& path);                      // 0 on success
 int fileTruncate(const std::string& path, int64_t length);    // 0 on success
 int64_t fileSize(const std::string& path);                    // -1 when it cannot be read
@@ -51,6 +61,10 @@ void failFileCall(int op, int n);
 // clearFileFailures() switches it off. Lets a test fail one file's opens whatever other
 // threads open meanwhile.
 void failOpensOf(const std::string& path, int n);
+// A full disk for tests: once bytes more have gone to the system, writing to it fails with
+// ENOSPC (where buffered bytes are handed over: at a flush, a close, or a write that needs the
+// room). A negative count switches it off; clearFileFailures() does too.
+void setDiskFullAfter(int64_t bytes);
 void clearFileFailures();
 
 // ---- free disk space ----

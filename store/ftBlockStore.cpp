@@ -416,6 +416,9 @@ int growFTBlockWindow() {
         showMessage(MESSAGE_ERROR, resourceString(10401) + "\n" + std::strerror(errno ? errno : ENOMEM));
         return 0;
     }
+    // 30 seconds of full blocks: the memory is had in one go rather than a page at a time.
+    prepareMemory(w.dataBuffers.data(), w.dataBuffers.capacity() * sizeof(FTDataBuffer));
+    prepareMemory(w.origDataBuffers.data(), w.origDataBuffers.capacity() * sizeof(FTDataBuffer));
     if (w.dataBuffers.size() < blocks) w.dataBuffers.resize(blocks);
     if (w.origDataBuffers.size() < blocks) w.origDataBuffers.resize(blocks);
     if (w.detectedFrequenciesBuffers.size() < blocks) w.detectedFrequenciesBuffers.resize(blocks);

@@ -11,6 +11,7 @@
 #include "resources/strings.h"
 #include "shell/paths.h"
 #include "store/fileRoutines.h"
+#include "store/heldFlushes.h"
 #include "store/song.h"
 
 static const char* const BLOCK_NOT_IN_MEMORY = "Block to write not in memory so cannot write data - writeFTBlock (2)";
@@ -82,6 +83,7 @@ int loadFTBlockWindow(uint32_t from, uint32_t to) {
 }
 
 int rewriteFTBlocks(FILE* ftFile, FILE* indexFile, uint32_t from, uint32_t to) {
+    HeldFlushes held(ftFile, indexFile);
     for (uint32_t block = from; block < to; block++) {
         // Refused before the seek: seeking to write truncates the index after the block.
         if (!windowHolds(block)) {
@@ -95,7 +97,7 @@ int rewriteFTBlocks(FILE* ftFile, FILE* indexFile, uint32_t from, uint32_t to) {
         if (written == 0) return 0;
         if (written != size && !setFTBlockSize(indexFile, block, written)) return 0;
     }
-    return 1;
+    return held.release();
 }
 
 int saveFTBlocks(uint32_t from, uint32_t to) {
@@ -103,6 +105,7 @@ int saveFTBlocks(uint32_t from, uint32_t to) {
     struct CloseFT {
         ~CloseFT() { closeFTFile(1); }
     } closeFT;   // the FT files close on every return
+    HeldFlushes held(ftFiles.ftFile, ftFiles.ftIndexFile);
     for (uint32_t block = from; block < to; block++) {
         if (!windowHolds(block)) {
             showMessage(MESSAGE_ERROR, BLOCK_NOT_IN_MEMORY);
@@ -132,7 +135,7 @@ int saveFTBlocks(uint32_t from, uint32_t to) {
         uint32_t written = writeFTBlock(ftFiles.ftFile, block, nullptr, nullptr, nullptr);
         if (written == 0) return 0;
     }
-    return 1;
+    return held.release();
 }
 
 // ---- cutting blocks ----

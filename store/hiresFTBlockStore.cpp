@@ -22,6 +22,7 @@
 #include "shell/settings.h"
 #include "store/fileRoutines.h"
 #include "store/ftBlockStore.h"
+#include "store/heldFlushes.h"
 #include "store/song.h"
 #include "store/undo.h"
 
@@ -97,6 +98,10 @@ struct FreeCompressed {
 };
 using CompressedHiresBufferHolder = std::unique_ptr<CompressedHiresBuffer, FreeCompressed>;
 
+// The buffer the analysis compresses its blocks through, kept from chunk to chunk and freed
+// with the Hires buffer when the song closes.
+static CompressedHiresBufferHolder storingBuffer;
+
 int allocHiresBuffer() {
     uint32_t blocks = ftBlockWindow.capacity;
     uint32_t bins = hiresGeometry.bins;
@@ -122,6 +127,7 @@ int allocHiresBuffer() {
 void freeHiresBuffers() {
     std::free(hiresBuffer.bins);
     hiresBuffer = HiresBuffer{};
+    storingBuffer.reset();
 }
 
 // The block's N bins in the Hires buffer, or nullptr when the block is outside the window
@@ -411,11 +417,14 @@ uint32_t storeHiresFTBlock(FILE* ftFile, FILE* indexFile, uint32_t firstBlock, C
 int writeHiresFTBlocks(FILE* ftFile, FILE* indexFile, uint32_t from, uint32_t to) {
     if (generalSettings.disableWaveEditing) return 1;
     if (from >= to) return 1;
-    CompressedHiresBufferHolder buffer(allocCompressedHiresBuffer(0));
-    if (!buffer) return 0;
+    if (!storingBuffer || storingBuffer->capacity != hiresGeometry.bins) {
+        storingBuffer.reset(allocCompressedHiresBuffer(0));
+        if (!storingBuffer) return 0;
+    }
+    HeldFlushes held(ftFile, indexFile);
     for (uint32_t block = from; block < to; block++)
-        if (!storeHiresFTBlock(ftFile, indexFile, ftBlockWindow.firstBlock, buffer.get(), block, 1)) return 0;
-    return 1;
+        if (!storeHiresFTBlock(ftFile, indexFile, ftBlockWindow.firstBlock, storingBuffer.get(), block, 1)) return 0;
+    return held.release();
 }
 
 // ---- the files ----

@@ -314,6 +314,30 @@ TEST_F(FTBlockRewrite, RewritingABlockDropsTheLaterOnesUntilTheyAreWrittenAgain)
     EXPECT_EQ(readFileBytes(ftPath()), m.ft);
 }
 
+TEST_F(FTBlockRewrite, ADiskThatFillsFailsTheRewriteThatWroteTheBlocksAndNothingLater) {
+    std::vector<TestBlock> all = makeBlocks(12);
+    putInWindow(all, 0);
+    song.blockCount = 12;
+    ASSERT_EQ(openFTFile(FT_UPDATE), 1);
+    ASSERT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 0, 5), 1);
+    ModelFiles first = modelFiles(std::vector<TestBlock>(all.begin(), all.begin() + 5));
+    EXPECT_EQ(readFileBytes(ftPath()), first.ft) << "a rewrite that succeeded has put its blocks on file";
+    EXPECT_EQ(readFileBytes(fiPath()), first.fi);
+    setDiskFullAfter(60);
+    EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 5, 12), 0);
+    EXPECT_EQ(lastMessageText(), "Bytes were not stored properly");
+    EXPECT_EQ(messageCount(), 1);
+    // The disk has room again: the blocks are stored again from the first the failed rewrite
+    // wrote, as the analysis does with its next chunk, and the close reports nothing.
+    setDiskFullAfter(-1);
+    EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 5, 12), 1);
+    EXPECT_EQ(closeFTFile(1), 1);
+    ModelFiles m = modelFiles(all);
+    EXPECT_EQ(readFileBytes(ftPath()), m.ft);
+    EXPECT_EQ(readFileBytes(fiPath()), m.fi);
+    EXPECT_EQ(messageCount(), 1);
+}
+
 // ---- cutting blocks ----
 
 TEST_F(FTBlockRemove, CutsAtTheStartInTheMiddleAndAtTheEndLeaveExactlyTheOtherBlocks) {

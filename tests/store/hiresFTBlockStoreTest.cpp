@@ -514,6 +514,23 @@ TEST_F(HiresFTFiles, TheAnalysisStoreLaysBlocksOutOneAfterAnother) {
     EXPECT_EQ(messageCount(), 0);
 }
 
+TEST_F(HiresFTFiles, ADiskThatFillsFailsTheStoringThatFilledItAndTheBlocksCanBeStoredAgain) {
+    fillWindow(5);
+    storeWindow(5);
+    std::vector<Bytes> blocks = storedBlocks();
+    writeFileBytes(sharedFilePath("CS.ft+"), {});
+    writeFileBytes(sharedFilePath("CS.fi+"), {});
+    ASSERT_EQ(openHiresFTFile(FT_UPDATE), 1);
+    setDiskFullAfter(20);
+    EXPECT_EQ(writeHiresFTBlocks(hiresFiles.hiresFile, hiresFiles.hiresIndexFile, 0, 5), 0);
+    EXPECT_EQ(lastMessageText(), "Bytes were not stored properly");
+    setDiskFullAfter(-1);
+    EXPECT_EQ(writeHiresFTBlocks(hiresFiles.hiresFile, hiresFiles.hiresIndexFile, 0, 5), 1);
+    ASSERT_EQ(closeHiresFTFile(1), 1);
+    EXPECT_EQ(messageCount(), 1) << "the lost bytes are reported once, by the storing that lost them";
+    expectFilesHold(blocks);
+}
+
 TEST_F(HiresFTFiles, ARewriteInPlaceMustKeepTheBlocksSize) {
     fillWindow(3);
     storeWindow(3);
