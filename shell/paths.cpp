@@ -1,10 +1,17 @@
 // The program's folders: the initial directory, the resource path and the shared base path,
-// resolved at start-up from the "DataPath" keys of the user's and the machine's roots.
+// resolved at start-up from the "DataPath" keys of the user's and the machine's roots, else
+// from the user's cache folder and the program's installed or source resources.
 // Start-up, the preferences, the song store and the instrument loader use them.
 #include "shell/paths.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/registry.h"
 #include "platform/ui.h"
@@ -29,25 +36,45 @@ void setSharedBasePath(const std::string& base) {
     paths.sharedFolder = paths.sharedBasePath + "Torvellan Shared/";
 }
 
+// The default shared base path: the user's cache folder ($XDG_CACHE_HOME, which the XDG rules
+// ignore when it is relative, else ~/.cache) with the program's own folder below it: the
+// working files are made anew for every song, which is what the cache is for.
+std::string defaultSharedBasePath() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') return withSlash(cache) + SHARED_CACHE_FOLDER;
+    std::string home;
+    const char* homeVariable = std::getenv("HOME");
+    if (homeVariable && homeVariable[0] == '/') {
+        home = homeVariable;
+    } else {
+        // No usable HOME (a service account, a stripped environment): the account's own entry.
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+    }
+    if (home.empty()) home = "/tmp";
+    return withSlash(home) + ".cache/" + SHARED_CACHE_FOLDER;
+}
+
 // Reads a path value of an existing machine "DataPath" key into *path. A value that is
-// empty, or missing altogether, is set to the initial directory and written back (a
-// missing value is never an error); one that cannot be read otherwise keeps the initial
-// directory and is reported.
+// missing or empty leaves *path as it is and writes nothing: the defaults are found anew at
+// every start, so that no folder the program happened to be started in is remembered. One
+// that cannot be read is reported.
 static void readPathValue(RegistryKey key, const char* name, std::string* path) {
     std::string value;
     int result = regQueryString(key, name, &value);
-    if (result == REG_OK && !value.empty()) {
-        *path = withSlash(value);
-        return;
-    }
-    *path = paths.initialDirectory;
-    if (result == REG_OK || result == REG_NOT_FOUND) writeTextSetting(key, name, paths.initialDirectory);
-    else showMessage(MESSAGE_ERROR, "Can't read registry");
+    if (result == REG_OK && !value.empty()) *path = withSlash(value);
+    else if (result != REG_OK && result != REG_NOT_FOUND) showMessage(MESSAGE_ERROR, "Can't read registry");
 }
 
 int loadDataPaths() {
-    paths.resourcePath = paths.initialDirectory;
-    setSharedBasePath(paths.initialDirectory);
+    // Only a configured resource folder is kept here; without one, the resources are found
+    // at run time beside the installed program or in the source tree (resourceFilePath).
+    paths.resourcePath.clear();
+    setSharedBasePath(defaultSharedBasePath());
+    paths.sharedBaseConfigured = false;
     std::string dataPath = std::string(SETTINGS_KEY_PATH) + "\\" + DATA_PATH_SECTION;
 
     // The user's own choice of shared folder comes first. Only an existing key is read: a
@@ -73,16 +100,54 @@ int loadDataPaths() {
     if (existed) {
         readPathValue(machineKey, "ResourcePath", &paths.resourcePath);
         if (!sharedFound) {
-            std::string shared;
+            std::string shared = paths.sharedBasePath;
             readPathValue(machineKey, "TorvellanSharedPath", &shared);
             setSharedBasePath(shared);
+            sharedFound = shared != defaultSharedBasePath();
         }
-    } else {
-        writeTextSetting(machineKey, "ResourcePath", paths.initialDirectory);
-        writeTextSetting(machineKey, "TorvellanSharedPath", paths.initialDirectory);
     }
+    paths.sharedBaseConfigured = sharedFound;
     openSettingsSection(nullptr, REG_ROOT_MACHINE);
     return 1;
+}
+
+// Creates the shared folder (and its parents) and checks that a file can be made in it.
+// Empty when it can be used, else the reason.
+static std::string sharedFolderProblem(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) return error ? error.message() : "it is not a folder";
+    std::string probe = folder + ".write-test";
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return "";   // another copy is probing right now: it can be written
+        return std::strerror(errno);
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return "";
+}
+
+int prepareSharedFolder() {
+    std::string problem = sharedFolderProblem(paths.sharedFolder);
+    if (problem.empty()) return 1;
+    std::string fallback = defaultSharedBasePath();
+    if (paths.sharedBasePath == fallback) {
+        showMessage(MESSAGE_ERROR, "The folder for working files " + paths.sharedFolder +
+                                       " cannot be created or written (" + problem + ").");
+        return 0;
+    }
+    std::string configured = paths.sharedFolder;
+    setSharedBasePath(fallback);
+    paths.sharedBaseConfigured = false;
+    std::string fallbackProblem = sharedFolderProblem(paths.sharedFolder);
+    showMessage(MESSAGE_WARNING, "The shared folder " + configured + " cannot be created or written (" + problem +
+                                     "). The working files are kept in " + paths.sharedFolder +
+                                     " instead; choose another shared folder in the preferences.");
+    if (fallbackProblem.empty()) return 1;
+    showMessage(MESSAGE_ERROR, "The folder for working files " + paths.sharedFolder +
+                                   " cannot be created or written (" + fallbackProblem + ").");
+    return 0;
 }
 
 int saveSharedPath(const std::string& path) {

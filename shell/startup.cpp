@@ -92,12 +92,17 @@ int startUp(const StartupOptions& options) {
     if (!loadDataPaths()) quitFlag = 1;
     // The command line may name another shared base path, so that batch runs and tests
     // never touch the user's own folder.
-    if (!options.sharedBasePath.empty()) setSharedBasePath(options.sharedBasePath);
+    if (!options.sharedBasePath.empty()) {
+        setSharedBasePath(options.sharedBasePath);
+        paths.sharedBaseConfigured = true;
+    }
 
     if (!quitFlag && !loadGeneralSettings()) quitFlag = 1;
     if (!quitFlag && !loadAudioGeneralSettings()) quitFlag = 1;
 
-    makeFolder(paths.sharedFolder);
+    // A folder that cannot be made or written has been reported; taking the lock below
+    // then fails and stops start-up.
+    prepareSharedFolder();
 
     int lock = takeInstanceLock(sharedFilePath("!InUse"));
     if (lock == INSTANCE_LOCK_HELD) {

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/ui.h"
@@ -20,7 +23,19 @@ class PathsTest : public ConfigFolderTest {
 protected:
     void SetUp() override {
         ConfigFolderTest::SetUp();
+        for (const char* name : {"XDG_CACHE_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("XDG_CACHE_HOME", folder.file("cache").c_str(), 1);
         setInitialDirectory(start);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        ConfigFolderTest::TearDown();
     }
     void writeRoot(const std::string& file, const std::string& dataPathValues) {
         fs::create_directories(config);
@@ -32,48 +47,60 @@ protected:
     }
 
     std::string start = folder.file("start/");   // the initial directory of these tests
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;   // environment to restore
 };
 
 // ---- resolving the paths ----
 
 using PathsDataPath = PathsTest;
 
-TEST_F(PathsDataPath, TheFirstStartWritesTheInitialDirectoryAsBothPaths) {
+TEST_F(PathsDataPath, TheFirstStartUsesTheCacheFolderAndWritesNoPath) {
     ASSERT_EQ(loadDataPaths(), 1);
-    EXPECT_EQ(paths.resourcePath, start);
-    EXPECT_EQ(paths.sharedBasePath, start);
-    EXPECT_EQ(paths.sharedFolder, start + "Torvellan Shared/");
+    EXPECT_EQ(paths.resourcePath, "");
+    EXPECT_EQ(paths.sharedBasePath, folder.file("cache/torvellan-melodrift/"));
+    EXPECT_EQ(paths.sharedFolder, folder.file("cache/torvellan-melodrift/Torvellan Shared/"));
+    EXPECT_FALSE(paths.sharedBaseConfigured);
     std::string text = readFileText(machineFile());
-    EXPECT_NE(text.find("\n[SOFTWARE\\Torvellan\\Melodrift\\1.0\\DataPath]\n"
-                        "\"ResourcePath\"=\"" + start + "\"\n"
-                        "\"TorvellanSharedPath\"=\"" + start + "\"\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("[SOFTWARE\\Torvellan\\Melodrift\\1.0\\DataPath]"), std::string::npos);
+    EXPECT_EQ(text.find("Path\"="), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(userFile()));
+    EXPECT_FALSE(fs::exists(folder.file("cache"))) << "the folder is made on demand, not when resolved";
     EXPECT_EQ(messageCount(), 0);
-    // Started elsewhere, the existing key keeps its paths.
-    setInitialDirectory(folder.file("elsewhere"));
-    resetRegistry();
-    ASSERT_EQ(loadDataPaths(), 1);
-    EXPECT_EQ(paths.initialDirectory, folder.file("elsewhere/"));
-    EXPECT_EQ(paths.resourcePath, start);
-    EXPECT_EQ(paths.sharedBasePath, start);
 }
 
-TEST_F(PathsDataPath, StoredPathsAreUsedWithATrailingSlashAndEmptyOrMissingOnesAreTheInitialDirectory) {
+TEST_F(PathsDataPath, TheDefaultSharedBaseFollowsXdgCacheHomeThenHome) {
+    struct Case {
+        const char* cache;   // nullptr: unset
+        const char* home;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"/var/cache/singer", "/home/singer", "/var/cache/singer/torvellan-melodrift/"},
+                          Case{"/var/cache/singer/", "/home/singer", "/var/cache/singer/torvellan-melodrift/"},
+                          Case{"relative/cache", "/home/singer", "/home/singer/.cache/torvellan-melodrift/"},
+                          Case{nullptr, "/home/singer", "/home/singer/.cache/torvellan-melodrift/"},
+                          Case{"", "/home/singer/", "/home/singer/.cache/torvellan-melodrift/"}}) {
+        if (c.cache) setenv("XDG_CACHE_HOME", c.cache, 1);
+        else unsetenv("XDG_CACHE_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(defaultSharedBasePath(), c.expected) << (c.cache ? c.cache : "(unset)");
+    }
+}
+
+TEST_F(PathsDataPath, StoredPathsAreUsedWithATrailingSlashAndEmptyOrMissingOnesAreTheDefaults) {
     writeRoot(machineFile(), "\"ResourcePath\"=\"/opt/melodrift\"\n\"TorvellanSharedPath\"=\"/var/data\"\n");
     ASSERT_EQ(loadDataPaths(), 1);
     EXPECT_EQ(paths.resourcePath, "/opt/melodrift/");
     EXPECT_EQ(paths.sharedBasePath, "/var/data/");
     EXPECT_EQ(paths.sharedFolder, "/var/data/Torvellan Shared/");
+    EXPECT_TRUE(paths.sharedBaseConfigured);
 
     writeRoot(machineFile(), "\"ResourcePath\"=\"\"\n");
+    std::string before = readFileText(machineFile());
     resetRegistry();
     ASSERT_EQ(loadDataPaths(), 1);
-    EXPECT_EQ(paths.resourcePath, start);
-    EXPECT_EQ(paths.sharedBasePath, start);
-    std::string text = readFileText(machineFile());
-    EXPECT_TRUE(hasLine(text, "\"ResourcePath\"=\"" + start + "\""));
-    EXPECT_TRUE(hasLine(text, "\"TorvellanSharedPath\"=\"" + start + "\""));
+    EXPECT_EQ(paths.resourcePath, "");
+    EXPECT_EQ(paths.sharedBasePath, defaultSharedBasePath());
+    EXPECT_EQ(readFileText(machineFile()), before);
     EXPECT_EQ(messageCount(), 0);
 }
 
@@ -82,7 +109,7 @@ TEST_F(PathsDataPath, APathThatCannotBeReadIsReportedAndTheInitialDirectoryStays
     std::string before = readFileText(machineFile());
     ASSERT_EQ(loadDataPaths(), 1);
     EXPECT_EQ(std::tuple(messageCount(), lastMessageText(), uiCalls().back().kind), std::tuple(1, "Can't read registry", MESSAGE_ERROR));
-    EXPECT_EQ(std::tuple(paths.resourcePath, paths.sharedBasePath), std::tuple(start, "/var/data/"));
+    EXPECT_EQ(std::tuple(paths.resourcePath, paths.sharedBasePath), std::tuple("", "/var/data/"));
     EXPECT_EQ(readFileText(machineFile()), before);
 }
 
@@ -111,7 +138,7 @@ TEST_F(PathsDataPath, AKeyThatCannotBeCreatedIsReportedAndStopsStartUp) {
     writeFileText(folder.file("config"), "in the way");
     EXPECT_EQ(loadDataPaths(), 0);
     EXPECT_EQ(std::tuple(lastMessageText(), messageCount(), quitFlag), std::tuple("Can't access registry properly", 1, 1u));
-    EXPECT_EQ(std::tuple(paths.resourcePath, paths.sharedBasePath), std::tuple(start, start));
+    EXPECT_EQ(std::tuple(paths.resourcePath, paths.sharedBasePath), std::tuple("", defaultSharedBasePath()));
     // Saving the user's shared folder then fails too: reported, but no quitting.
     quitFlag = 0;
     EXPECT_EQ(saveSharedPath("/home/singer/takes"), 0);
@@ -143,6 +170,39 @@ TEST_F(PathsSharedFolder, ASharedPathWithoutATrailingSlashIsStoredWithOne) {
     setSharedBasePath("/srv/music");
     EXPECT_EQ(paths.sharedBasePath, "/srv/music/");
     EXPECT_EQ(sharedFilePath("CSUndo/Undo3"), "/srv/music/Torvellan Shared/CSUndo/Undo3");
+}
+
+TEST_F(PathsSharedFolder, IsMadeOnDemandAndAnUnusableConfiguredOneFallsBackToTheCacheWithAMessage) {
+    setSharedBasePath(folder.file("deep/new"));
+    paths.sharedBaseConfigured = true;
+    ASSERT_EQ(prepareSharedFolder(), 1);
+    EXPECT_TRUE(fs::is_directory(folder.file("deep/new/Torvellan Shared")));
+    EXPECT_FALSE(fs::exists(folder.file("deep/new/Torvellan Shared/.write-test")));
+    EXPECT_EQ(messageCount(), 0);
+
+    // A file where the folder should be (a vanished or read-only place behaves alike).
+    writeFileText(folder.file("blocked"), "in the way");
+    setSharedBasePath(folder.file("blocked"));
+    paths.sharedBaseConfigured = true;
+    ASSERT_EQ(prepareSharedFolder(), 1);
+    std::string fallback = folder.file("cache/torvellan-melodrift/Torvellan Shared/");
+    EXPECT_EQ(paths.sharedFolder, fallback);
+    EXPECT_FALSE(paths.sharedBaseConfigured);
+    EXPECT_TRUE(fs::is_directory(fallback));
+    EXPECT_EQ(std::tuple(messageCount(), uiCalls().back().kind), std::tuple(1, MESSAGE_WARNING));
+    EXPECT_NE(lastMessageText().find("The shared folder " + folder.file("blocked/Torvellan Shared/") +
+                                     " cannot be created or written ("),
+              std::string::npos) << lastMessageText();
+    EXPECT_NE(lastMessageText().find("The working files are kept in " + fallback + " instead"), std::string::npos);
+    EXPECT_EQ(readFileText(folder.file("blocked")), "in the way");
+
+    // When the default cannot be made either, that is an error.
+    writeFileText(folder.file("cache2"), "in the way");
+    setenv("XDG_CACHE_HOME", folder.file("cache2").c_str(), 1);
+    setSharedBasePath(defaultSharedBasePath());
+    EXPECT_EQ(prepareSharedFolder(), 0);
+    EXPECT_EQ(std::tuple(messageCount(), uiCalls().back().kind), std::tuple(2, MESSAGE_ERROR));
+    EXPECT_NE(lastMessageText().find(folder.file("cache2/torvellan-melodrift/Torvellan Shared/")), std::string::npos);
 }
 
 // ---- resources ----
