@@ -103,6 +103,7 @@ StartupHooks desktopStartupHooks(int* argc, char** argv) {
 static void printUsage(FILE* out) {
     std::fprintf(out,
                  "Usage: melodrift [--shared DIR] [--config DIR] [FILE...]\n"
+                 "       melodrift --version\n"
                  "\n"
                  "Opens the Torvellan Melodrift desktop program, and the wave files named.\n"
                  "\n"
@@ -123,6 +124,10 @@ int runDesktopProgram(int argc, char** argv) {
         std::string word = argv[i];
         if (word == "--help") {
             printUsage(stdout);
+            return 0;
+        }
+        if (word == "--version") {
+            std::printf("melodrift (Torvellan Melodrift) %s\n", MELODRIFT_VERSION);
             return 0;
         }
         if (word == "--shared" || word == "--config") {

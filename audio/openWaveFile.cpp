@@ -193,10 +193,11 @@ void requestOpeningStop() {
     if (openingState.worker.thread.joinable()) requestWorkerStop(openingState.worker);
 }
 
-void waitForOpeningToEnd() {
+void waitForOpeningToEnd(const std::function<void()>& eachTurn) {
     // The flag stays set until openingEnded runs here, so the worker's last call is served too.
     while (audioActivity.opening && openingState.worker.thread.joinable()) {
         if (serveMainLoopOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (eachTurn) eachTurn();
     }
 }
 

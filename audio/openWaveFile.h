@@ -5,6 +5,7 @@
 // command line and melodrift-cli.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "audio/levelMeter.h"
@@ -45,7 +46,9 @@ void requestOpeningStop();
 
 // Waits on the main thread until a running opening has ended, serving the headless main loop
 // meanwhile so that the worker's posted calls run (the command-line tool, tests, benchmarks).
-void waitForOpeningToEnd();
+// eachTurn, when given, runs on the main thread after every turn of the loop (the command-line
+// tool's progress line).
+void waitForOpeningToEnd(const std::function<void()>& eachTurn = {});
 
 // Stops and joins a running worker, clears the opening flag and empties the opening state
 // and the meter (tests between cases; shut-down).

@@ -21,6 +21,7 @@
 #include "notes/noteList.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "resources/strings.h"
 #include "shell/closeSong.h"
 #include "shell/settings.h"
 #include "store/fileRoutines.h"
@@ -55,6 +56,7 @@ static void keepRecognisedPitches(AnalyseOutputs& out) {
 static int chunkDone(void* context, uint32_t firstBlock, uint32_t endBlock) {
     AnalyseOutputs& out = *static_cast<AnalyseOutputs*>(context);
     keepRecognisedPitches(out);
+    stepProgress(int(endBlock));
     if (!out.ftCsv) return 1;
     // The entries as the analysis made them: recognition reduces the dataBuffers to the pitch.
     const FTBlockWindow& w = ftBlockWindow;
@@ -176,7 +178,10 @@ int runAnalyseCommand(const std::vector<std::string>& arguments) {
         if (openHiresFTFile(FT_UPDATE)) {
             fileSeek(info.file, info.dataOffset, SEEK_SET);
             WaveFrameSource source{&info, info.dataSamples};
+            uint32_t blockSamples = analysisGeometry.blockSamples;
+            beginProgress(resourceString(ANALYSING_WAVE_STRING), blockSamples ? int(info.dataSamples / blockSamples) : 0);
             analysed = analyseWithRecognition(readWaveFrameSource, &source, chunkDone, &out, &times, &recognitionSeconds);
+            endProgress();
             if (analysed) keepRecognisedPitches(out);
             closeHiresFTFile(1);
         }

@@ -1,14 +1,17 @@
 // The table of the command-line tool's commands.
 #include "cli/cliCommands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "audio/audioActivity.h"
 #include "audio/openWaveFile.h"
 #include "cli/cliOutputs.h"
 #include "notes/noteList.h"
 #include "platform/files.h"
+#include "platform/sync.h"
 #include "platform/ui.h"
 #include "shell/closeSong.h"
 #include "store/fileRoutines.h"
@@ -63,7 +66,21 @@ int openSongFromCommandLine(const std::string& input) {
         closeSong();
         return 0;   // refused; the message is on stderr
     }
-    waitForOpeningToEnd();
+    // The progress line (on a terminal only, see setUiProgressLine) counts tenths of a second
+    // of the file; it is looked at ten times a second, not on every turn of the wait.
+    double total = audioActivity.openingSeconds;
+    beginProgress("Opening " + input, total > 0 ? int(total * 10) : 0);
+    auto shown = std::chrono::steady_clock::now();
+    waitForOpeningToEnd([&shown] {
+        auto now = std::chrono::steady_clock::now();
+        if (now - shown < std::chrono::milliseconds(100)) return;
+        // The worker grows the song under this lock; a turn that cannot have it skips.
+        std::unique_lock<std::mutex> processing(CSWaveProcessingMutex, std::try_to_lock);
+        if (!processing.owns_lock()) return;
+        shown = now;
+        stepProgress(int(songDuration() * 10));
+    });
+    endProgress();
     if (song.blockCount > 0) return 1;
     reportTooShortForOneBlock(input);
     closeSong();

@@ -2,9 +2,11 @@
 // own start-up and shut-down (paths, settings, the single-instance lock on the shared
 // folder, clean-up of working files), runs one command on the main loop and exits with
 // the command's result.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "analysis/vector/vectorErrors.h"
@@ -17,9 +19,29 @@
 static const int EXIT_USAGE = 2;          // the command line was not understood
 static const int EXIT_NOT_STARTED = 3;    // start-up stopped early (its message is on stderr)
 
+static const char* EXIT_CODES_TEXT =
+    "Exit codes:\n"
+    "  0  the command did what it was asked\n"
+    "  1  it failed: a file was refused, an output could not be written, no sound server\n"
+    "     or input (the reason is on stderr)\n"
+    "  2  the command line was not understood\n"
+    "  3  the program could not start (settings, shared folder, another copy running)\n";
+
+static void printVersion() {
+    std::printf("melodrift-cli (Torvellan Melodrift) %s\n", MELODRIFT_VERSION);
+}
+
+// One command's usage, for "melodrift-cli COMMAND --help".
+static void printCommandUsage(const CliCommand& command) {
+    std::printf("Usage: melodrift-cli [--shared DIR] [--config DIR] [--keep-working-files] %s %s\n\n%s\n\n%s",
+                command.name, command.usage, command.summary, EXIT_CODES_TEXT);
+}
+
 static void printUsage(FILE* out) {
     std::fprintf(out,
                  "Usage: melodrift-cli [--shared DIR] [--config DIR] [--keep-working-files] COMMAND ARGUMENTS...\n"
+                 "       melodrift-cli COMMAND --help\n"
+                 "       melodrift-cli --version\n"
                  "\n"
                  "Options:\n"
                  "  --shared DIR   keep the working files in DIR/Torvellan Shared/ instead of the\n"
@@ -34,6 +56,7 @@ static void printUsage(FILE* out) {
     // Each command on one line with its arguments, its summary indented below.
     for (const CliCommand& command : cliCommands())
         std::fprintf(out, "  %s %s\n      %s\n", command.name, command.usage, command.summary);
+    std::fprintf(out, "\n%s", EXIT_CODES_TEXT);
 }
 
 int main(int argc, char** argv) {
@@ -45,6 +68,10 @@ int main(int argc, char** argv) {
         const std::string& option = words[next];
         if (option == "--help") {
             printUsage(stdout);
+            return 0;
+        }
+        if (option == "--version") {
+            printVersion();
             return 0;
         }
         if (option == "--keep-working-files") {
@@ -67,6 +94,10 @@ int main(int argc, char** argv) {
     }
     const CliCommand* command = findCliCommand(words[next]);
     std::vector<std::string> arguments(words.begin() + long(next) + 1, words.end());
+    if (command && std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+        printCommandUsage(*command);
+        return 0;
+    }
     if (!command || int(arguments.size()) < command->minArguments) {
         std::fprintf(stderr, "melodrift-cli: %s: %s\n\n", words[next].c_str(),
                      command ? "missing arguments" : "unknown command");
@@ -75,6 +106,8 @@ int main(int argc, char** argv) {
     }
 
     setUiEcho(true);
+    // A progress line only for a person watching: a log or a pipe gets none.
+    setUiProgressLine(isatty(STDERR_FILENO) == 1);
     if (!startUp(options)) return EXIT_NOT_STARTED;
     bool ran = false;
     postToMainLoop([command, arguments, &ran] {

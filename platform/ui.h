@@ -95,3 +95,7 @@ const std::vector<uint8_t>& clipboardWave();
 void presetAnswers(const std::vector<int>& answers);
 // Copy every box to stderr as it is shown (the command-line tool turns this on).
 void setUiEcho(bool on);
+// Draw the progress of long operations as one line on stderr, rewritten in place ("title:
+// 42%"). The command-line tool turns this on only when stderr is a terminal, so that logs and
+// pipes never see it.
+void setUiProgressLine(bool on);

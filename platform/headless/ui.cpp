@@ -3,6 +3,8 @@
 // The functions of platform/ui.h dispatch to an installed backend when there is one.
 #include "platform/ui.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -16,6 +18,10 @@ struct HeadlessUiState {
     std::vector<UiCall> calls;        // every call since clearUiCalls
     std::deque<int> answers;          // preset answers of the next Yes/No boxes
     bool echo = false;                // copy boxes to stderr
+    bool progressLine = false;        // draw progress on stderr
+    std::string progressTitle;        // of the operation in progress
+    int progressTotal = 0;            // its steps
+    int progressShown = -1;           // the percentage on the line; -1: no line
     std::vector<uint8_t> clipboard;   // the system clipboard's wave
 };
 static HeadlessUiState headlessUi;
@@ -77,19 +83,44 @@ void setStatusText(const std::string& text) {
     record(UiCall{UI_STATUS_TEXT, "", text, 0, 0, 0});
 }
 
+// Rewrites the progress line when the percentage changed (a line per step would flood a slow
+// terminal).
+static void drawProgressLine(int done) {
+    std::lock_guard<std::mutex> guard(headlessUi.lock);
+    if (!headlessUi.progressLine || headlessUi.progressTotal <= 0) return;
+    int percent = int(std::clamp(int64_t(done) * 100 / headlessUi.progressTotal, int64_t(0), int64_t(100)));
+    if (percent == headlessUi.progressShown) return;
+    headlessUi.progressShown = percent;
+    std::fprintf(stderr, "\r%s: %3d%%", headlessUi.progressTitle.c_str(), percent);
+    std::fflush(stderr);
+}
+
 void beginProgress(const std::string& title, int total) {
     if (installedBackend) return installedBackend->beginProgress(title, total);
     record(UiCall{UI_PROGRESS_BEGIN, title, "", 0, 0, total});
+    {
+        std::lock_guard<std::mutex> guard(headlessUi.lock);
+        headlessUi.progressTitle = title;
+        headlessUi.progressTotal = total;
+        headlessUi.progressShown = -1;
+    }
+    drawProgressLine(0);
 }
 
 void stepProgress(int done) {
     if (installedBackend) return installedBackend->stepProgress(done);
     record(UiCall{UI_PROGRESS_STEP, "", "", 0, 0, done});
+    drawProgressLine(done);
 }
 
 void endProgress() {
     if (installedBackend) return installedBackend->endProgress();
     record(UiCall{UI_PROGRESS_END, "", "", 0, 0, 0});
+    std::lock_guard<std::mutex> guard(headlessUi.lock);
+    // The line is cleared, so that what follows starts at the left margin.
+    if (headlessUi.progressShown >= 0) std::fprintf(stderr, "\r\033[K");
+    headlessUi.progressShown = -1;
+    headlessUi.progressTotal = 0;
 }
 
 void beep() {
@@ -139,3 +170,8 @@ void presetAnswers(const std::vector<int>& answers) {
 }
 
 void setUiEcho(bool on) { headlessUi.echo = on; }
+
+void setUiProgressLine(bool on) {
+    std::lock_guard<std::mutex> guard(headlessUi.lock);
+    headlessUi.progressLine = on;
+}
