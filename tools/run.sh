@@ -9,7 +9,9 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$top/tools/install-deps.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$top/build" -j2
+# Only what this run uses: the command-line tool, the desktop program and the demo recording
+# (tools/test.sh builds the tests and benchmarks too).
+cmake --build "$top/build" -j2 --target melodrift-cli melodrift demo
 
 file="${1:-$top/build/demo/demo-melody.wav}"
 name="$(basename "${file%.*}")"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Melodrift needs, builds everything and runs the whole test suite.
+# Installs what Melodrift needs, builds everything (the programs, the demo, the tests, the
+# benchmarks and the fuzzers) and runs the whole test suite.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$top/tools/install-deps.sh"
