@@ -198,16 +198,15 @@ void MainFrame::buildMenus() {
             stack.last()->addSeparator();
         } else {
             const CommandEntry* entry = findCommand(item.id);
-            QAction* action = stack.last()->addAction(QString::fromStdString(commandLabel(item.id)));
+            // The key is shown beside the item (the text after the tab) but not registered:
+            // the frame's keys are the accelerator table's and the song view's own, and a
+            // second registration of the same key makes Qt refuse both as ambiguous.
+            QString label = QString::fromStdString(commandLabel(item.id));
+            std::string key = commandKeyText(item.id);
+            if (!key.empty()) label += "\t" + keySequenceOfText(key).toString(QKeySequence::NativeText);
+            QAction* action = stack.last()->addAction(label);
             action->setObjectName(QString("command%1").arg(item.id));
             action->setData(item.id);
-            std::string key = commandKeyText(item.id);
-            if (!key.empty()) {
-                action->setShortcut(keySequenceOfText(key));
-                // Shown beside the item, taken only by the open menu: the frame's keys are the
-                // accelerator table's.
-                action->setShortcutContext(Qt::WidgetShortcut);
-            }
             switch (entry->id) {
             case CMD_CHROMATIC:
             case CMD_DIATONIC:
@@ -303,6 +302,9 @@ void MainFrame::buildStatusBar() {
 void MainFrame::showFrame() {
     if (openMaximized) showMaximized();
     else showNormal();
+    // Without a window manager nothing activates the frame, and its keys (Ctrl+O, F1, ...)
+    // would never reach it.
+    activateWindow();
 }
 
 void MainFrame::applyStoredPlacement() {
@@ -429,7 +431,10 @@ void MainFrame::showSongWindow() {
         });
         songWindowOpened();
     }
-    songSubWindow->show();
+    // Alone in the frame, the song window takes the whole client area (the Window menu's
+    // tiling and cascading still arrange it among others).
+    if (mdi->subWindowList().size() == 1 && !songSubWindow->isVisible()) songSubWindow->showMaximized();
+    else songSubWindow->show();
     mdi->setActiveSubWindow(songSubWindow);
     refreshSongWindow();
     refreshFrame();
@@ -448,7 +453,7 @@ SongWindow* MainFrame::songWindow() const {
 void MainFrame::refreshFrame() {
     showModeButtons(buttons[1], buttons[2], buttons[3]);
 
-    if (QAction* record = commandAction(CMD_RECORD)) record->setText(recordLabel());
+    if (QAction* record = commandAction(CMD_RECORD)) record->setText(QString(recordLabel()) + "\tSpace");
     if (!frameState.songWindowOpen) parts[2]->setText("No song");
     else if (audioActivity.recording && recordingState.labelState == RECORD_LABEL_FINISHING)
         parts[2]->setText(QString("Finishing  ·  %1 s").arg(songDuration(), 0, 'f', 1));

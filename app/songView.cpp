@@ -1,6 +1,7 @@
 // The song view's drawing window.
 #include "app/songView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "app/mainFrame.h"
 #include "app/songViewPainter.h"
@@ -28,6 +30,7 @@
 #include "shell/commandDispatch.h"
 #include "shell/commandTable.h"
 #include "shell/mainFrame.h"
+#include "shell/zoom.h"
 #include "store/song.h"
 
 SongView::SongView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -56,6 +59,54 @@ void SongView::songChanged() {
     viewport()->update();
 }
 
+void SongView::showSongStart() {
+    // The pitch axis can only be fitted to a window of its real size: until the view is on
+    // screen, the request waits.
+    if (!isVisible() || viewport()->height() <= PLOT_BOTTOM_MARGIN) {
+        startPending = true;
+        return;
+    }
+    startPending = false;
+    layoutSongView(viewport()->width(), viewport()->height());
+    setSongViewScroll(0, songViewGeometry.scrollY);
+    fitPitchToNotes();
+    updateScrollBars();
+    refreshPointerInfo();
+    viewport()->update();
+}
+
+// The wheel scrolls time; with Shift it scrolls the pitch axis; with Ctrl it zooms time about
+// the pointer, with Ctrl+Shift the pitch axis. One notch (120 eighths of a degree) scrolls
+// three steps or zooms by half as much again.
+void SongView::wheelEvent(QWheelEvent* event) {
+    QPoint delta = event->angleDelta();
+    int eighths = delta.y() != 0 ? delta.y() : delta.x();
+    if (eighths == 0) {
+        event->ignore();
+        return;
+    }
+    double notches = eighths / 120.0;
+    Qt::KeyboardModifiers held = event->modifiers();
+    bool control = held & Qt::ControlModifier, shift = held & Qt::ShiftModifier;
+    QPoint at = event->position().toPoint();
+    SongViewGeometry& g = songViewGeometry;
+    if (control && shift) {
+        setPitchZoom(g.pitchZoom * std::pow(1.5, notches), at.y());
+    } else if (control) {
+        double z = std::clamp(zoomState.zoomFactor * std::pow(1.5, notches), ZOOM_MINIMUM, ZOOM_MAXIMUM);
+        setZoom(z, std::max(at.x(), g.plotLeft));
+        updateFrameDisplay();
+    } else {
+        int step = int(std::lround(-notches * 3 * SCROLL_STEP));
+        if (shift) setSongViewScroll(g.scrollX, g.scrollY + step);
+        else setSongViewScroll(g.scrollX + step, g.scrollY);
+    }
+    updateScrollBars();
+    refreshPointerInfo();
+    viewport()->update();
+    event->accept();
+}
+
 void SongView::updateScrollBars() {
     updatingScrollBars = true;
     horizontalScrollBar()->setRange(0, maxScrollX());
@@ -77,6 +128,12 @@ void SongView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     layoutSongView(viewport()->width(), viewport()->height());
     updateScrollBars();
+    if (startPending) showSongStart();
+}
+
+void SongView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (startPending) showSongStart();
 }
 
 // Detail mode draws the blocks the FT block window holds; when the visible stretch lies

@@ -20,16 +20,20 @@ public:
     // The song or the view changed: new layout and scroll ranges, repaint. While a file is
     // being opened the view scrolls so that the newest notes are visible.
     void songChanged();
+    // After an opening or a new song: the song's start, the pitch axis fitted to its notes.
+    void showSongStart();
     // The last picture painted (tests look at it).
     const QImage& picture() const { return image; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -38,5 +42,6 @@ private:
 
     QImage image;
     bool updatingScrollBars = false;
+    bool startPending = false;                 // showSongStart waits for the view to be on screen
     uint32_t failedWindowStart = UINT32_MAX;   // a block window that could not be loaded is not retried
 };

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 
 #include "analysis/pitchScale.h"
+#include "analysis/recognitionBlocks.h"
 #include "audio/audioActivity.h"
 #include "audio/audioActivity.h"
 #include "audio/openWaveWorker.h"
@@ -129,14 +130,16 @@ void paintGrid(Painting& p) {
         p.g.drawLine(geo.plotLeft, y, p.width, y);
         // Labels where they have room: every C, the other naturals from 12 pixels, sharps from 16.
         bool room = octave || (!isSharpOrFlat(k) && spacing >= 12) || spacing >= 16;
-        if (!room) continue;
+        // A line scrolled out of sight keeps its label out of sight too.
+        if (!room || y < 0 || y > p.height - PLOT_BOTTOM_MARGIN) continue;
         QString label = QString::fromStdString(pitchName(k, octave || spacing >= 16, diatonic ? PITCH_NAMES_DIATONIC
                                                                                             : PITCH_NAMES_CHROMATIC));
         QFont font = labelFont();
         font.setBold(octave);
         p.g.setFont(font);
         p.g.setPen(octave ? p.c.labelText : p.c.labelText.lighter(135));
-        p.g.drawText(QRect(4, y - 8, geo.plotLeft - 12, 16), Qt::AlignRight | Qt::AlignVCenter, label);
+        int top = pitchLabelTop(y, p.height - PLOT_BOTTOM_MARGIN);
+        p.g.drawText(QRect(4, top, geo.plotLeft - 12, PITCH_LABEL_HEIGHT), Qt::AlignRight | Qt::AlignVCenter, label);
         p.g.setPen(octave ? p.c.octaveLine : p.c.gridLine);
         p.g.drawLine(geo.plotLeft - 6, y, geo.plotLeft - 1, y);
     }
@@ -208,11 +211,13 @@ void paintNotes(Painting& p) {
 }
 
 // Detail mode: the detected pitch of each block held in the FT block window, as a line
-// broken where a block has none.
+// broken where a block has no pitch (rests and silence).
 void paintPitchCurve(Painting& p) {
     if (displayModes.noteMode != NOTE_MODE_DETAIL) return;
     const FTBlockWindow& w = ftBlockWindow;
-    if (w.endBlock <= w.firstBlock || w.detectedFrequenciesBuffers.size() < w.endBlock - w.firstBlock) return;
+    if (w.endBlock <= w.firstBlock || w.detectedFrequenciesBuffers.size() < w.endBlock - w.firstBlock ||
+        w.dataBuffers.size() < w.endBlock - w.firstBlock)
+        return;
     uint32_t first = std::max(w.firstBlock, blockAtTime(std::max(0.0, xToTime(songViewGeometry.plotLeft))));
     if (first > 0) first--;
     first = std::max(first, w.firstBlock);
@@ -229,6 +234,9 @@ void paintPitchCurve(Painting& p) {
         double d = blockDuration(b);
         const FTDetectedBuffer& detected = w.detectedFrequenciesBuffers[b - w.firstBlock];
         float f = detected.nEntries > 0 ? detected.entries[0].frequency : 0.0f;
+        // A rest or silence keeps whatever frequency its detection buffer was left with; only
+        // a block whose cleaned-up table still holds a sounding pitch is drawn.
+        if (blockPitch(b) <= 0) f = 0.0f;
         if (f > 0) {
             QPointF point(timeToX(t + d / 2), pitchToY(f));
             if (open) path.lineTo(point);

@@ -1,7 +1,11 @@
 // The song window: toolbar, song view and level meter.
 #include "app/songWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,6 +17,7 @@
 #include "audio/audioActivity.h"
 #include "audio/recordingSource.h"
 #include "notes/displayModes.h"
+#include "notes/noteList.h"
 #include "playback/playback.h"
 #include "playback/pointerInfo.h"
 #include "playback/songViewGeometry.h"
@@ -22,6 +27,11 @@
 #include "shell/settings.h"
 #include "store/song.h"
 
+// The meter's dock: its width at first (the meter's stored width, at most this) and its least size.
+static const int METER_DOCK_WIDTH = 240;
+static const int METER_DOCK_MINIMUM_WIDTH = 120;
+static const int METER_DOCK_MINIMUM_HEIGHT = 64;
+
 SongWindow::SongWindow(QWidget* parent) : QWidget(parent) {
     setObjectName("songWindow");
     auto* layout = new QVBoxLayout(this);
@@ -30,7 +40,9 @@ SongWindow::SongWindow(QWidget* parent) : QWidget(parent) {
 
     toolbar = new QToolBar(this);
     toolbar->setObjectName("OwnToolbar");
-    toolbar->setFixedHeight(SONG_VIEW_TOOLBAR_HEIGHT);
+    // At least the design's height, and taller where the font needs it: a fixed 26 pixels
+    // cut the descenders off ("Play" read "Plav").
+    toolbar->setMinimumHeight(SONG_VIEW_TOOLBAR_HEIGHT);
     toolbar->setIconSize(QSize(16, 16));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const char* names[5] = {"playbackModeButton", "noteModeButton", "layoutButton", "playButton", "fitButton"};
@@ -43,7 +55,7 @@ SongWindow::SongWindow(QWidget* parent) : QWidget(parent) {
         toolbar->addWidget(buttons[i]);
     }
     buttons[4]->setText("Fit");
-    buttons[4]->setToolTip("Zoom so that the whole song fits the window");
+    buttons[4]->setToolTip("Zoom so that the whole song and its notes' pitches fit the window");
     connect(buttons[0], &QToolButton::clicked, this, [this] {
         runCommand(displayModes.playbackMode == PLAYBACK_MODE_WAVE ? CMD_MIDI_MODE : CMD_WAVE_MODE);
     });
@@ -55,7 +67,9 @@ SongWindow::SongWindow(QWidget* parent) : QWidget(parent) {
     });
     connect(buttons[3], &QToolButton::clicked, this, [this] { runCommand(CMD_PLAY_STOP); });
     connect(buttons[4], &QToolButton::clicked, this, [this] {
-        if (fitZoomToWindow()) {
+        int changed = fitZoomToWindow();
+        changed |= fitPitchToNotes();
+        if (changed) {
             updateFrameDisplay();
             refresh();
         }
@@ -69,7 +83,8 @@ SongWindow::SongWindow(QWidget* parent) : QWidget(parent) {
 }
 
 SongWindow::~SongWindow() {
-    if (meter) delete meter.data();
+    if (dock) delete dock.data();   // with the meter in it
+    else if (meter) delete meter.data();
 }
 
 void SongWindow::runCommand(int id) {
@@ -83,20 +98,48 @@ void SongWindow::showEvent(QShowEvent* event) {
     // The meter is a tool window of the frame, created with the view the first time it shows.
     if (!meter) {
         meter = new MeterWindow(window(), view);
+        // In the frame the meter goes into a dock at the right: the song window, its pointer
+        // strip and the opening progress keep all of their room.
+        if (auto* frame = qobject_cast<QMainWindow*>(window())) {
+            dock = new QDockWidget(meter->windowTitle(), frame);
+            dock->setObjectName("meterDock");
+            dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+            dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+            meter->setMinimumSize(METER_DOCK_MINIMUM_WIDTH, METER_DOCK_MINIMUM_HEIGHT);
+            dock->setWidget(meter);
+            dock->installEventFilter(this);
+            frame->addDockWidget(Qt::RightDockWidgetArea, dock);
+            frame->resizeDocks({dock.data()}, {std::clamp(globalSettings.meterWidth, METER_DOCK_MINIMUM_WIDTH, METER_DOCK_WIDTH)},
+                               Qt::Horizontal);
+        }
         showMeterForSong();
     }
 }
 
+bool SongWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Closed by the user, the meter stays closed for this song window.
+    if (watched == dock && event->type() == QEvent::Close) meterClosed = true;
+    return QWidget::eventFilter(watched, event);
+}
+
 // A song of notes read from a MIDI file has no input whose level the meter could show.
 void SongWindow::showMeterForSong() {
-    bool wanted = !song.notesOnly;
-    if (meter && isVisible() && meter->isVisible() != wanted) meter->setVisible(wanted);
+    bool wanted = !song.notesOnly && !meterClosed;
+    QWidget* holder = dock ? static_cast<QWidget*>(dock.data()) : meter.data();
+    if (holder && isVisible() && holder->isVisible() != wanted) holder->setVisible(wanted);
 }
 
 void SongWindow::refresh() {
     showModeButtons(buttons[0], buttons[1], buttons[2]);
     buttons[3]->setText(playButtonLabel());
     view->songChanged();
+    // An opening that ended, or a song that arrived whole (a MIDI file), is shown from its
+    // start with the pitch axis fitted to its notes.
+    bool busy = audioActivity.opening || audioActivity.recording;
+    bool filled = noteList.count > 0 || song.blockCount > 0;
+    if (!busy && filled && (wasBusy || !wasFilled)) view->showSongStart();
+    wasBusy = busy;
+    wasFilled = filled;
     showMeterForSong();
     // A recording that starts names its source and level on the meter.
     if (audioActivity.recording && !wasRecording) refreshMeterCaption();
@@ -110,6 +153,7 @@ void SongWindow::refreshMeter() {
 
 void SongWindow::refreshMeterCaption() {
     if (meter && meter->isVisible()) meter->setWindowTitle(QString::fromStdString(meterLevelText()));
+    if (dock && meter) dock->setWindowTitle(meter->windowTitle());
 }
 
 void SongWindow::closeEvent(QCloseEvent* event) {
@@ -118,6 +162,7 @@ void SongWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    if (meter) meter->hide();
+    if (dock) dock->hide();
+    else if (meter) meter->hide();
     songWindowClosed();
 }

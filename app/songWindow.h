@@ -5,6 +5,7 @@
 // only, which has no input level). Asked to close, it answers with the song's close guard and
 // closes the song when it goes.
 
+#include <QDockWidget>
 #include <QPointer>
 
 #include "app/levelMeter.h"
@@ -27,12 +28,16 @@ public:
     void refreshMeterCaption();
     SongView* songView() const { return view; }
     MeterWindow* meterWindow() const { return meter; }
+    // In the frame, the meter sits in a dock at the frame's right, beside the song window,
+    // where it covers nothing; the dock can be closed. nullptr outside a frame.
+    QDockWidget* meterDock() const { return dock; }
     // 0 playback mode, 1 note mode, 2 layout, 3 Play/Stop, 4 fit to window.
     QToolButton* toolbarButton(int which) const { return which >= 0 && which < 5 ? buttons[which] : nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void runCommand(int id);
@@ -42,5 +47,9 @@ private:
     QToolButton* buttons[5] = {};
     SongView* view;
     QPointer<MeterWindow> meter;
+    QPointer<QDockWidget> dock;
+    bool meterClosed = false;    // the user closed the meter's dock
     bool wasRecording = false;   // a recording ran at the last refresh
+    bool wasBusy = false;        // an opening or a recording ran at the last refresh
+    bool wasFilled = false;      // the song had blocks or notes at the last refresh
 };

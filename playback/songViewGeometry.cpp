@@ -7,6 +7,7 @@
 
 #include "analysis/pitchScale.h"
 #include "analysis/recognitionOptions.h"
+#include "notes/noteList.h"
 #include "playback/playbackState.h"
 #include "shell/settings.h"
 #include "shell/zoom.h"
@@ -50,6 +51,9 @@ void layoutSongView(int clientWidth, int clientHeight) {
     // its height, so scrolling never changes the layout (and never clears the cache).
     int height = g.clientHeight - PLOT_BOTTOM_MARGIN - PLOT_TOP_MARGIN;
     height = std::clamp(height, PLOT_MINIMUM_HEIGHT, PLOT_MAXIMUM_HEIGHT);
+    // The pitch zoom stretches the plot; the vertical scroll bar then reaches the rest.
+    g.pitchZoom = std::clamp(g.pitchZoom, 1.0, PITCH_ZOOM_MAXIMUM);
+    height = int(std::min<double>(height * g.pitchZoom, PLOT_MAXIMUM_HEIGHT));
     int low = frequencyToSemitone(songViewPitchLimits.lowestFrequency);
     int high = frequencyToSemitone(songViewPitchLimits.highestFrequency);
     // A damaged pair of limits must still leave a range to divide by.
@@ -201,6 +205,10 @@ std::string pitchName(int semitone, bool withOctave, int spelling) {
     return name;
 }
 
+int pitchLabelTop(int lineY, int visibleHeight) {
+    return std::clamp(lineY - PITCH_LABEL_HEIGHT / 2, 0, std::max(0, visibleHeight - PITCH_LABEL_HEIGHT));
+}
+
 void setZoom(double z, int anchorX) {
     SongViewGeometry& g = songViewGeometry;
     if (!(z > 0)) return;
@@ -236,6 +244,76 @@ int autoScrollSongView(double cursorTime, double endTime) {
     if (scroll == g.scrollX) return 0;
     g.scrollX = scroll;
     return 1;
+}
+
+// The plot height the window gives at pitch zoom 1.
+static int unzoomedPlotHeight() {
+    int height = songViewGeometry.clientHeight - PLOT_BOTTOM_MARGIN - PLOT_TOP_MARGIN;
+    return std::clamp(height, PLOT_MINIMUM_HEIGHT, PLOT_MAXIMUM_HEIGHT);
+}
+
+int setPitchZoom(double zoom, int anchorY) {
+    SongViewGeometry& g = songViewGeometry;
+    if (!(zoom > 0)) return 0;
+    zoom = std::clamp(zoom, 1.0, PITCH_ZOOM_MAXIMUM);
+    if (zoom == g.pitchZoom) return 0;
+    // The anchor's place as a share of the plot height from its top stays under the anchor.
+    double share = g.plotHeight > 0 ? double(anchorY - plotTop()) / g.plotHeight : 0;
+    g.pitchZoom = zoom;
+    layoutSongView(g.clientWidth, g.clientHeight);
+    setSongViewScroll(g.scrollX, int(PLOT_TOP_MARGIN + share * g.plotHeight) - anchorY);
+    return 1;
+}
+
+int showPitchRange(int lowSemitone, int highSemitone) {
+    SongViewGeometry& g = songViewGeometry;
+    int low = std::max(lowSemitone, g.lowSemitone);
+    int high = std::min(highSemitone, g.highSemitone);
+    if (high <= low) return 0;
+    int visible = std::max(1, g.clientHeight - PLOT_BOTTOM_MARGIN - PLOT_TOP_MARGIN);
+    // The share of the whole range the wanted one takes, in the layout's own measure: staff
+    // steps in the Diatonic layout, semitones otherwise.
+    double share = double(high - low) / (g.highSemitone - g.lowSemitone);
+    if (g.scaleMode == SCALE_MODE_DIATONIC)
+        share = double(staffPosition(high) - staffPosition(low)) /
+                (staffPosition(g.highSemitone) - staffPosition(g.lowSemitone));
+    double zoom = visible / (share * unzoomedPlotHeight());
+    int oldScroll = g.scrollY;
+    double oldZoom = g.pitchZoom;
+    g.pitchZoom = std::clamp(zoom, 1.0, PITCH_ZOOM_MAXIMUM);
+    layoutSongView(g.clientWidth, g.clientHeight);
+    setSongViewScroll(g.scrollX, 0);
+    setSongViewScroll(g.scrollX, semitoneLineY(high) - PLOT_TOP_MARGIN);
+    return g.scrollY != oldScroll || g.pitchZoom != oldZoom;
+}
+
+int fitPitchToNotes() {
+    float lowest = 0, highest = 0;
+    for (int i = 0; i < noteList.count; i++) {
+        float pitch = noteList.notes[i].pitch;
+        if (!(pitch > 0)) continue;
+        if (lowest == 0 || pitch < lowest) lowest = pitch;
+        highest = std::max(highest, pitch);
+    }
+    SongViewGeometry& g = songViewGeometry;
+    if (lowest == 0) return showPitchRange(g.lowSemitone, g.highSemitone);
+    int low = frequencyToSemitone(lowest) - FIT_PITCH_MARGIN;
+    int high = frequencyToSemitone(highest) + FIT_PITCH_MARGIN;
+    // Too narrow a range is widened about its middle, then kept within the layout's range.
+    int missing = FIT_PITCH_MINIMUM_SPAN - (high - low);
+    if (missing > 0) {
+        low -= missing / 2;
+        high += missing - missing / 2;
+    }
+    if (low < g.lowSemitone) {
+        high += g.lowSemitone - low;
+        low = g.lowSemitone;
+    }
+    if (high > g.highSemitone) {
+        low -= high - g.highSemitone;
+        high = g.highSemitone;
+    }
+    return showPitchRange(std::max(low, g.lowSemitone), high);
 }
 
 int scrollToSongEnd() {

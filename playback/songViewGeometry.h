@@ -22,6 +22,9 @@ constexpr double Y_CACHE_FREQUENCY_LIMIT = 2500.0;   // Hz; higher frequencies a
 constexpr int Y_CACHE_STEPS_PER_HZ = 16;             // the cache key is frequency x 16
 constexpr int AUTO_SCROLL_MARGIN = 6;          // the cursor stands this far right of the plot's left edge
 constexpr int SCROLL_STEP = 32;                // one scroll step of the keys and the scroll bars, pixels
+constexpr int FIT_PITCH_MARGIN = 3;            // semitones shown above the highest and below the lowest note
+constexpr int FIT_PITCH_MINIMUM_SPAN = 18;     // semitones shown at least: an octave and both margins
+constexpr double PITCH_ZOOM_MAXIMUM = 16.0;    // the plot at most this many times the window's height
 
 // "CS Scale Mode" bits: both set average the two layouts.
 constexpr int SCALE_MODE_DIATONIC = 16;
@@ -40,6 +43,7 @@ struct SongViewGeometry {
     int scrollY = 0;                         // vertical scroll position, pixels; the plot moves up by it (scroll bar)
     int plotLeft = LABEL_COLUMN_WIDTH;       // L: screen x of time 0 before scrolling
     int plotHeight = PLOT_MINIMUM_HEIGHT;    // H: pixels from the highest to the lowest pitch
+    double pitchZoom = 1.0;                  // H as a multiple of the window's plot height (Fit, Ctrl+Shift+wheel)
     double timeScale = SONG_VIEW_TIME_SCALE; // s: pixels per second at zoom 1
     double layoutZoom = ZOOM_DEFAULT;        // the zoom factor scrollX belongs to; a new factor is applied about an anchor
     int scaleMode = SCALE_MODE_CHROMATIC;    // the "CS Scale Mode" bits the layout was made for
@@ -103,6 +107,11 @@ std::string pitchName(int semitone, bool withOctave, int spelling);
 int diatonicStep(int semitone);
 int diatonicAccidental(int semitone);
 
+// The top of a pitch label's box (PITCH_LABEL_HEIGHT high, centred on its line at lineY) kept
+// within the plot's visible height, so that the labels of the top and bottom lines are whole.
+constexpr int PITCH_LABEL_HEIGHT = 16;
+int pitchLabelTop(int lineY, int visibleHeight);
+
 // Sets the zoom factor z keeping the time under screen x anchorX at the same x: the scroll
 // position moves accordingly, limited to 0 .. plot width - visible width.
 void setZoom(double z, int anchorX);
@@ -116,6 +125,17 @@ int fitZoomToWindow();
 // seven eighths of the visible plot, past the largest scroll position or below 0.
 // 1 when the view scrolled.
 int autoScrollSongView(double cursorTime, double endTime);
+// Zooms the pitch axis to zoom (1 to PITCH_ZOOM_MAXIMUM) keeping the pitch at screen y
+// anchorY where it is. 1 when the layout changed.
+int setPitchZoom(double zoom, int anchorY);
+// Zooms and scrolls the pitch axis so that semitones low to high (limited to the layout's
+// range) fill the visible plot height; the top semitone's line stands at the top margin.
+// 1 when the view changed.
+int showPitchRange(int lowSemitone, int highSemitone);
+// Shows the song's notes with FIT_PITCH_MARGIN semitones of room on either side and never
+// fewer than FIT_PITCH_MINIMUM_SPAN semitones; without notes, the layout's whole range.
+// 1 when the view changed.
+int fitPitchToNotes();
 // Scrolls so that the song's end is in view (the newest notes while opening). 1 when it moved.
 int scrollToSongEnd();
 // Scrolls so that [start, end] seconds is in view when it is not: its start then stands at the

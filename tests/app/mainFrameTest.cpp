@@ -2,14 +2,17 @@
 // song and for a song with notes in each mode, the zoom limits, the close guards, the mode
 // buttons and their tips, the accelerators, the song's window and the Save dialog's box.
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "app/fileDialogs.h"
@@ -17,6 +20,7 @@
 #include "app/songView.h"
 #include "app/songWindow.h"
 #include "appTestSupport.h"
+#include "playback/songViewGeometry.h"
 #include "shell/commandTable.h"
 #include "shell/menuEnabling.h"
 #include "shell/noteMenuCommands.h"
@@ -81,7 +85,7 @@ private slots:
         QCOMPARE(titles, QStringList({"&File", "&Edit", "&View", "&Notes", "&Play", "&Window", "&Help"}));
         QStringList notes;
         for (QAction* action : frame->popupMenu(POPUP_NOTES)->actions())
-            if (!action->isSeparator()) notes << action->text();
+            if (!action->isSeparator()) notes << action->text().section('\t', 0, 0);
         QCOMPARE(notes, QStringList({"&Split Note", "&Join Notes", "&Pitch", "&Timing", "&Volume", "Strip &Ends of Song"}));
     }
 
@@ -91,21 +95,37 @@ private slots:
             QAction* action = frame->commandAction(entry.id);
             QVERIFY2(action, entry.menuText);
             QString text = QString::fromUtf8(entry.menuText);
-            QCOMPARE(action->text(), text.section('\t', 0, 0));
-            QCOMPARE(action->shortcut().isEmpty(), !text.contains('\t'));
+            QCOMPARE(action->text().section('\t', 0, 0), text.section('\t', 0, 0));
+            QCOMPARE(action->text().contains('\t'), text.contains('\t') && !text.endsWith('\t'));
+            // Shown, not registered: the keys are the accelerators' and the song view's.
+            QVERIFY(action->shortcut().isEmpty());
         }
-        QCOMPARE(frame->commandAction(CMD_OPEN)->shortcut().toString(), QString("Ctrl+O"));
-        QCOMPARE(frame->commandAction(CMD_RECORD)->shortcut().toString(), QString("Space"));
-        QCOMPARE(frame->commandAction(CMD_EXIT)->shortcut().toString(), QString("Alt+F4"));
-        QCOMPARE(frame->commandAction(CMD_DELETE)->shortcut().toString(), QString("Del"));
-        QCOMPARE(frame->commandAction(CMD_DESELECT_ALL)->shortcut().toString(), QString("Esc"));
-        QCOMPARE(frame->commandAction(CMD_PLAY_STOP)->shortcut().toString(), QString("P"));
-        QCOMPARE(frame->commandAction(CMD_HELP)->shortcut().toString(), QString("F1"));
-        QCOMPARE(frame->commandAction(CMD_ZOOM_IN)->shortcut(),
-                 QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)));
-        QCOMPARE(frame->commandAction(CMD_ZOOM_OUT)->shortcut(),
-                 QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)));
-        QCOMPARE(frame->commandAction(CMD_ZOOM_IN)->shortcut().toString(), QString("Ctrl+Num++"));
+        struct Shown {
+            int id;
+            const char* key;
+        };
+        for (Shown shown : {Shown{CMD_OPEN, "Ctrl+O"}, Shown{CMD_RECORD, "Space"}, Shown{CMD_EXIT, "Alt+F4"},
+                            Shown{CMD_DELETE, "Del"}, Shown{CMD_DESELECT_ALL, "Esc"}, Shown{CMD_PLAY_STOP, "P"},
+                            Shown{CMD_HELP, "F1"}, Shown{CMD_ZOOM_IN, "Ctrl+Num++"}, Shown{CMD_ZOOM_OUT, "Ctrl+Num+-"}})
+            QCOMPARE(frame->commandAction(shown.id)->text().section('\t', 1), QString(shown.key));
+    }
+
+    // Qt refuses a key registered twice in contexts that are active together ("Ambiguous
+    // shortcut overload") and runs neither: every key of the frame is registered once.
+    void everyShortcutIsRegisteredOnce() {
+        frame->showSongWindow();
+        QMap<QString, QString> owners;
+        for (QAction* action : frame->findChildren<QAction*>()) {
+            for (const QKeySequence& key : action->shortcuts()) {
+                QString name = key.toString();
+                QVERIFY2(!owners.contains(name),
+                         qPrintable(name + " belongs to " + owners.value(name) + " and " + action->objectName()));
+                owners.insert(name, action->objectName());
+            }
+        }
+        QVERIFY(owners.contains("Ctrl+O"));
+        QVERIFY(owners.contains("F1"));
+        QVERIFY(owners.contains("Ctrl+Num++"));
     }
 
     void theMenusFollowTheEnablingRulesInEveryState() {
@@ -148,6 +168,109 @@ private slots:
         // A second request brings the same window forward.
         frame->showSongWindow();
         QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
+    }
+
+    // Alone, the song window fills the client area; the meter sits in a dock beside it and
+    // covers none of it, and once closed stays closed. Tiling still arranges the window.
+    void theSongWindowFillsTheFrameAndTheMeterCoversNothing() {
+        makeSong(512, 3);
+        frame->showSongWindow();
+        QApplication::processEvents();
+        QMdiSubWindow* sub = frame->mdiArea()->activeSubWindow();
+        QVERIFY(sub->isMaximized());
+        QCOMPARE(sub->geometry(), frame->mdiArea()->viewport()->rect());
+        QDockWidget* dock = frame->songWindow()->meterDock();
+        QVERIFY(dock && dock->isVisible());
+        QCOMPARE(dock->widget(), frame->songWindow()->meterWindow());
+        QRect meter(dock->mapTo(frame, QPoint(0, 0)), dock->size());
+        QRect area(frame->mdiArea()->mapTo(frame, QPoint(0, 0)), frame->mdiArea()->size());
+        QVERIFY2(!meter.intersects(area), qPrintable(QString("meter %1,%2 %3x%4").arg(meter.x()).arg(meter.y())
+                                                        .arg(meter.width()).arg(meter.height())));
+        QVERIFY(meter.right() <= frame->width() && meter.top() >= area.top());
+        dock->close();
+        frame->refreshSongWindow();
+        QVERIFY(!dock->isVisible());
+        frame->runCommand(CMD_TILE_HORIZONTALLY);
+        QVERIFY(!sub->isMaximized());
+        QCOMPARE(sub->geometry().size(), frame->mdiArea()->viewport()->size());
+    }
+
+    // Every button of the song window's toolbar is tall enough for its text, descenders too.
+    void theSongWindowsButtonsShowTheirWholeText() {
+        makeSong(512, 3);
+        frame->showSongWindow();
+        QApplication::processEvents();
+        for (int i = 0; i < 5; i++) {
+            QToolButton* button = frame->songWindow()->toolbarButton(i);
+            QVERIFY2(button->height() >= button->sizeHint().height(), qPrintable(button->text()));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
+        QCOMPARE(frame->songWindow()->toolbarButton(3)->text(), QString("Play"));
+    }
+
+    // After an opening the view shows the song's start (it followed the end while the file came
+    // in) and its notes' pitches, not the whole range.
+    void afterOpeningTheViewShowsTheStartAndTheNotes() {
+        makeSong(128 * 100, 3);
+        frame->showSongWindow();
+        QApplication::processEvents();
+        audioActivity.opening = true;
+        frame->refreshSongWindow();
+        QVERIFY(songViewGeometry.scrollX > 0);
+        QCOMPARE(songViewGeometry.scrollX, maxScrollX());
+        audioActivity.opening = false;
+        frame->refreshSongWindow();
+        QCOMPARE(songViewGeometry.scrollX, 0);
+        // The notes are C4 .. D4: at least eight pixels a semitone, and every note on screen.
+        QVERIFY(chromaticPixelsPerSemitone() >= 8);
+        int visibleBottom = frame->songWindow()->songView()->viewport()->height() - PLOT_BOTTOM_MARGIN;
+        for (int semitone : {60, 62}) {
+            int y = semitoneLineY(semitone);
+            QVERIFY2(y > PLOT_TOP_MARGIN && y < visibleBottom, qPrintable(QString::number(y)));
+        }
+    }
+
+    // Wheel: scrolls time; Shift+wheel the pitch; Ctrl+wheel zooms time about the pointer;
+    // Ctrl+Shift+wheel zooms the pitch. Ctrl+Num+ and Ctrl+Num- zoom from the song view too.
+    void theWheelAndTheKeypadScrollAndZoom() {
+        makeSong(128 * 100, 3);
+        frame->showSongWindow();
+        QApplication::processEvents();
+        SongView* view = frame->songWindow()->songView();
+        auto wheel = [view](int notches, Qt::KeyboardModifiers modifiers, QPoint at = QPoint(300, 100)) {
+            QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &event);
+        };
+        wheel(-1, Qt::NoModifier);
+        QCOMPARE(songViewGeometry.scrollX, 3 * SCROLL_STEP);
+        QCOMPARE(view->horizontalScrollBar()->value(), 3 * SCROLL_STEP);
+        wheel(1, Qt::NoModifier);
+        QCOMPARE(songViewGeometry.scrollX, 0);
+
+        wheel(-2, Qt::NoModifier);
+        double under = xToTime(300);
+        wheel(1, Qt::ControlModifier);
+        QCOMPARE(zoomState.zoomFactor, 6.0);
+        QVERIFY(std::abs(timeToX(under) - 300) <= 1);
+        QCOMPARE(frame->statusPart(4)->text(), QString("Zoom 150%"));
+
+        double pitchZoom = songViewGeometry.pitchZoom;
+        double pitch = yToPitch(100);
+        wheel(1, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(songViewGeometry.pitchZoom > pitchZoom);
+        QVERIFY(std::abs(pitchToY(pitch) - 100) <= 1);
+        int scrollY = songViewGeometry.scrollY;
+        wheel(-1, Qt::ShiftModifier);
+        QCOMPARE(songViewGeometry.scrollY, std::min(scrollY + 3 * SCROLL_STEP, maxScrollY()));
+        QVERIFY(songViewGeometry.scrollY != scrollY);
+
+        view->setFocus();
+        activate();
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(zoomState.zoomFactor, 9.0);
+        QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(zoomState.zoomFactor, 6.0);
     }
 
     void zoomStaysWithinItsLimits() {

@@ -127,13 +127,13 @@ private slots:
     }
 
     void theRecordItemNamesWhatPressingItDoes() {
-        QCOMPARE(frame->commandAction(CMD_RECORD)->text(), QString("&Record Audio..."));
+        QCOMPARE(frame->commandAction(CMD_RECORD)->text(), QString("&Record Audio...\tSpace"));
         recordingState.labelState = RECORD_LABEL_RECORDING;
         frame->refreshFrame();
-        QCOMPARE(frame->commandAction(CMD_RECORD)->text(), QString("&Stop Recording"));
+        QCOMPARE(frame->commandAction(CMD_RECORD)->text(), QString("&Stop Recording\tSpace"));
         recordingState.labelState = RECORD_LABEL_FINISHING;
         frame->refreshFrame();
-        QCOMPARE(frame->commandAction(CMD_RECORD)->text(), QString("Finishing..."));
+        QCOMPARE(frame->commandAction(CMD_RECORD)->text(), QString("Finishing...\tSpace"));
         recordingState.labelState = RECORD_LABEL_IDLE;
     }
 

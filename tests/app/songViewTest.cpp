@@ -156,21 +156,31 @@ private slots:
         QVERIFY(pixel(image, timeToX(4.0) - 1, y) != songViewColours().playCursor);
     }
 
-    void detailModeDrawsTheDetectedPitchOfEachBlock() {
+    // Blocks 128 .. 255 are sung at 440 Hz; blocks 0 .. 127 and 256 .. 383 are a rest whose
+    // detection buffers still hold 440 Hz (as they are left before the first note and between
+    // notes): only the sung blocks draw a line.
+    void detailModeDrawsTheDetectedPitchOnlyWhereABlockHasOne() {
         plainDrawing();
         makeSong(512, 3);
         ftBlockWindow.detectedFrequenciesBuffers.assign(512, FTDetectedBuffer{});
+        ftBlockWindow.dataBuffers.assign(512, FTDataBuffer{});
         ftBlockWindow.firstBlock = 0;
         ftBlockWindow.endBlock = 512;
-        for (int b = 128; b < 256; b++) {
+        for (int b = 0; b < 384; b++) {
             ftBlockWindow.detectedFrequenciesBuffers[b].nEntries = 1;
             ftBlockWindow.detectedFrequenciesBuffers[b].entries[0].frequency = 440.0f;
+        }
+        for (int b = 128; b < 256; b++) {
+            ftBlockWindow.dataBuffers[b].nEntries = 1;
+            ftBlockWindow.dataBuffers[b].entries[0].frequency = 440.0f;
+            ftBlockWindow.dataBuffers[b].entries[0].amplitude = 200;
         }
         QImage image(LABEL_COLUMN_WIDTH + 1000, 630, QImage::Format_RGB32);
         QVERIFY(paintSongView(image));
         const SongViewColours& c = songViewColours();
         QCOMPARE(pixel(image, timeToX(1.5), pitchToY(440.0)), c.pitchCurve);
-        QVERIFY(pixel(image, timeToX(2.5), pitchToY(440.0)) != c.pitchCurve);   // no detection there
+        for (double rest : {0.5, 2.5, 3.5})
+            QVERIFY2(pixel(image, timeToX(rest), pitchToY(440.0)) != c.pitchCurve, qPrintable(QString::number(rest)));
         QVERIFY(pixel(image, timeToX(0.125), pitchToY(pitchToFrequency(60))) != c.note);   // no bars in Detail
         if (!qEnvironmentVariableIsEmpty("MELODRIFT_SONG_VIEW_PNG")) image.save(qgetenv("MELODRIFT_SONG_VIEW_PNG"));
     }
@@ -204,7 +214,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         SongView* view = window.songView();
-        QCOMPARE(songViewGeometry.plotHeight, PLOT_MINIMUM_HEIGHT);
+        // Never compressed below the minimum (the pitch axis fitted to the notes stretches it).
+        QVERIFY(songViewGeometry.plotHeight >= PLOT_MINIMUM_HEIGHT);
         QCOMPARE(view->verticalScrollBar()->maximum(), maxScrollY());
         QVERIFY(maxScrollY() > 0);
         view->verticalScrollBar()->setValue(50);

@@ -8,6 +8,7 @@
 
 #include "analysis/pitchScale.h"
 #include "analysis/recognitionOptions.h"
+#include "notes/noteList.h"
 #include "playback/playbackState.h"
 #include "playback/songViewGeometry.h"
 #include "shell/commandTable.h"
@@ -228,6 +229,76 @@ TEST_F(SongViewZoom, FitToWindowShowsTheWholeSongWithinTheLimits) {
     EXPECT_DOUBLE_EQ(zoomState.zoomFactor, ZOOM_MINIMUM);
     resetSong();
     EXPECT_EQ(fitZoomToWindow(), 0);
+}
+
+using SongViewPitchFit = SongViewGeometryTest;
+
+// Notes from C4 to G4 (60 .. 67): the fit shows F#3 .. C#5 (18 semitones: the notes, an octave
+// at least and the margins), far more pixels a semitone than the whole E1 .. C#7 range gives.
+TEST_F(SongViewPitchFit, TheNotesFillTheWindowWithAtLeastAnOctaveOfRoom) {
+    for (int scaleMode : {SCALE_MODE_CHROMATIC, SCALE_MODE_DIATONIC}) {
+        SCOPED_TRACE(scaleMode);
+        resetSongViewGeometry();
+        resetNoteList();
+        layout(scaleMode);
+        double whole = chromaticPixelsPerSemitone();
+        for (int semitone : {60, 67, 64}) {
+            Note note{};
+            note.pitch = float(pitchToFrequency(semitone));
+            appendNote(note);
+        }
+        EXPECT_EQ(fitPitchToNotes(), 1);
+        int top = semitoneLineY(60 - 5 + 18), bottom = semitoneLineY(60 - 5);
+        EXPECT_EQ(top, PLOT_TOP_MARGIN);
+        EXPECT_NEAR(bottom, 630 - PLOT_BOTTOM_MARGIN, 2);
+        EXPECT_GT(chromaticPixelsPerSemitone(), 3.5 * whole);
+        for (int semitone : {60, 67})
+            EXPECT_TRUE(semitoneLineY(semitone) > top && semitoneLineY(semitone) < bottom) << semitone;
+        EXPECT_EQ(fitPitchToNotes(), 0) << "a second fit changes nothing";
+    }
+    resetNoteList();
+}
+
+// Notes at the range's edge are shown with the range's end; no notes give the whole range.
+TEST_F(SongViewPitchFit, TheFitStaysWithinTheRangeAndWithoutNotesShowsAllOfIt) {
+    layout(SCALE_MODE_CHROMATIC);
+    resetNoteList();
+    Note note{};
+    note.pitch = float(pitchToFrequency(95));
+    appendNote(note);
+    fitPitchToNotes();
+    EXPECT_EQ(semitoneLineY(97), PLOT_TOP_MARGIN);
+    EXPECT_NEAR(semitoneLineY(97 - 18), 630 - PLOT_BOTTOM_MARGIN, 2);
+    resetNoteList();
+    EXPECT_EQ(fitPitchToNotes(), 1);
+    EXPECT_EQ(songViewGeometry.pitchZoom, 1.0);
+    EXPECT_EQ(std::tuple(songViewGeometry.plotHeight, songViewGeometry.scrollY), std::tuple(600, 0));
+}
+
+TEST_F(SongViewPitchFit, PitchZoomKeepsThePitchUnderTheAnchorAndStaysWithinItsLimits) {
+    layout(SCALE_MODE_CHROMATIC);
+    int y = 200;
+    double pitch = yToPitch(y);
+    EXPECT_EQ(setPitchZoom(2.0, y), 1);
+    EXPECT_EQ(songViewGeometry.plotHeight, 1200);
+    EXPECT_NEAR(pitchToY(pitch), y, 1);
+    EXPECT_EQ(maxScrollY(), 600);
+    EXPECT_EQ(setPitchZoom(1000.0, y), 1);
+    EXPECT_EQ(songViewGeometry.pitchZoom, PITCH_ZOOM_MAXIMUM);
+    EXPECT_EQ(setPitchZoom(0.1, y), 1);
+    EXPECT_EQ(std::tuple(songViewGeometry.pitchZoom, songViewGeometry.plotHeight, songViewGeometry.scrollY),
+              std::tuple(1.0, 600, 0));
+    EXPECT_EQ(setPitchZoom(1.0, y), 0);
+}
+
+// A label is centred on its line, except at the plot's edges, where it stays whole.
+TEST_F(SongViewPitchFit, PitchLabelsStayWithinThePlot) {
+    struct Case {
+        int lineY, visibleHeight, top;
+    };
+    for (Case c : {Case{300, 600, 292}, Case{2, 600, 0}, Case{-5, 600, 0}, Case{598, 600, 584}, Case{700, 600, 584},
+                   Case{5, 10, 0}})
+        EXPECT_EQ(pitchLabelTop(c.lineY, c.visibleHeight), c.top) << c.lineY << " in " << c.visibleHeight;
 }
 
 using SongViewAutoScroll = SongViewGeometryTest;
