@@ -3,7 +3,9 @@
 # and saves a PNG of the whole screen, so anyone can see what a user sees. Settings and
 # working files of the run live in a temporary folder and are removed afterwards.
 #
-#   tools/screenshot.sh [-o OUT.png] [-s WIDTHxHEIGHT] [-w SECONDS] [-b BUILD_DIR] [FILE]
+#   tools/screenshot.sh [-o OUT.png] [-s WIDTHxHEIGHT] [-w SECONDS] [-b BUILD_DIR]
+#                       [-n note|detail] [-l chromatic|diatonic] [FILE]
+# (-n and -l choose the song view's note mode and layout for the run.)
 #
 # Needs xvfb, xauth and imagemagick (tools/install-deps.sh installs them) and a build of
 # `melodrift` (default: build/app/melodrift).
@@ -14,9 +16,13 @@ size="1920x1080"
 wait_seconds=5
 build="$top/build"
 
-usage() { sed -n '2,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
-while getopts "o:s:w:b:h" option; do
+note_mode=""
+layout=""
+usage() { sed -n '2,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+while getopts "o:s:w:b:n:l:h" option; do
   case "$option" in
+    n) case "$OPTARG" in note) note_mode=4 ;; detail) note_mode=8 ;; *) usage >&2; exit 2 ;; esac ;;
+    l) case "$OPTARG" in diatonic) layout=16 ;; chromatic) layout=32 ;; *) usage >&2; exit 2 ;; esac ;;
     o) out="$OPTARG" ;;
     s) size="$OPTARG" ;;
     w) wait_seconds="$OPTARG" ;;
@@ -53,6 +59,17 @@ run="$(mktemp -d -t melodrift-shot.XXXXXX)"
 trap 'rm -rf "$run"' EXIT
 mkdir -m 700 "$run/xdg"
 export XDG_RUNTIME_DIR="$run/xdg"
+# The modes asked for, as the settings the program reads at start; the preferences box that
+# would come before an opening is turned off, so the picture shows the song.
+mkdir -p "$run/config"
+{
+  echo "Melodrift Settings Version 1"
+  echo '[SOFTWARE\Torvellan\Melodrift\1.0\General settings]'
+  echo '"Quick Prefs"="False"'
+  echo '[SOFTWARE\Torvellan\Melodrift\1.0\Global settings]'
+  [ -z "$note_mode" ] || printf '"CS Note Mode"=dword:%08x\n' "$note_mode"
+  [ -z "$layout" ] || printf '"CS Scale Mode"=dword:%08x\n' "$layout"
+} >"$run/config/machine.reg"
 unset QT_QPA_PLATFORM
 
 # Without a window manager nothing maximizes the frame, so its first geometry is the screen.
