@@ -1,7 +1,8 @@
 #!/bin/sh
 # Outputs never destroy what the user owns: an output over the file being opened, over another
 # output of the same command, or onto a device, a FIFO or a folder is refused (exit code 1)
-# before anything is written, and each of them is left exactly as it was.
+# before anything is written, and each of them is left exactly as it was. Five openings of one
+# file at once give the same song.
 #
 #   outputSafetyTest.sh MELODRIFT_CLI DEMO_WAVE
 set -u
@@ -49,5 +50,19 @@ left=$(cd "$work" && ls -A | grep -v -x -e take.wav -e link.wav -e pipe -e folde
     -e config -e "Torvellan Shared")
 [ -z "$left" ] || fail "files left behind: $left"
 
+# The same file gives the same song: five openings at once, each at its own pace, write
+# identical notes tables, MIDI files and waves.
+for i in 1 2 3 4 5; do
+    "$cli" --shared "$work/same$i" --config "$work/config" open "$demo" --notes-csv "$work/same$i.csv" \
+        --midi "$work/same$i.mid" --wave "$work/same$i.wav" >/dev/null 2>&1 &
+done
+wait
+[ -s "$work/same1.csv" ] && [ -s "$work/same1.mid" ] && [ -s "$work/same1.wav" ] || fail "an opening wrote nothing"
+for i in 2 3 4 5; do
+    for ext in csv mid wav; do
+        cmp -s "$work/same1.$ext" "$work/same$i.$ext" || fail "opening $i gave another $ext file"
+    done
+done
+
 [ $failures -eq 0 ] || exit 1
-echo "output safety: all refusals held"
+echo "output safety: all refusals held, and five openings gave the same song"
