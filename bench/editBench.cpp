@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "benchFolder.h"
+#include "benchProgram.h"
 #include "audio/openWaveFile.h"
 #include "notes/noteList.h"
 #include "platform/ui.h"
@@ -32,16 +33,6 @@ static double wallSeconds() {
 }
 
 // Opens a melody of seconds as the program does; false when the song is not there.
-static bool openMelody(const std::string& folder, double seconds) {
-    std::string path = folder + "/melody" + std::to_string(int(seconds)) + ".wav";
-    if (!writeMelodyWave(path, seconds)) return false;
-    closeSong();
-    clearUndo();
-    openWaveFile(path);
-    waitForOpeningToEnd();
-    return song.blockCount > 0;
-}
-
 static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -51,14 +42,9 @@ int main(int argc, char** argv) {
     double snapshotSeconds = argc > 1 ? std::atof(argv[1]) : 300.0;
     double removeSeconds = argc > 2 ? std::atof(argv[2]) : 600.0;
     std::string folder = makeBenchFolder("editBench");
-    std::string config = folder + "/config";
-    setenv("MELODRIFT_CONFIG_DIR", config.c_str(), 1);
-    StartupOptions options{};
-    options.sharedBasePath = folder.c_str();
-    setUiEcho(true);   // a message during the run is a failure worth seeing
-    if (!startUp(options)) return 1;
+    if (!startBenchProgram(folder)) return 1;
 
-    if (!openMelody(folder, snapshotSeconds)) return 1;
+    if (!openBenchMelody(folder, snapshotSeconds)) return 1;
     std::vector<double> held, total;
     for (int r = 0; r < RUNS; r++) {
         clearUndo();   // the first snapshot of a song copies every file
@@ -72,7 +58,7 @@ int main(int argc, char** argv) {
     std::printf("  user-interface thread %7.1f ms   until the writer is done %7.1f ms\n", median(held) * 1000,
                 median(total) * 1000);
 
-    if (!openMelody(folder, removeSeconds)) return 1;
+    if (!openBenchMelody(folder, removeSeconds)) return 1;
     int notesOpened = noteList.count;
     double middle = songDuration() / 2 - 5.0;
     std::vector<double> removing, undoing;

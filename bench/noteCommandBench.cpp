@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "benchFolder.h"
+#include "benchProgram.h"
 #include "audio/openWaveFile.h"
 #include "notes/displayModes.h"
 #include "notes/noteEditFrame.h"
@@ -91,17 +92,7 @@ static Figure measure(int command, int count, double length, double gap) {
 
 int main() {
     std::string folder = makeBenchFolder("noteCommandBench");
-    std::string config = folder + "/config";
-    setenv("MELODRIFT_CONFIG_DIR", config.c_str(), 1);
-    StartupOptions options{};
-    options.sharedBasePath = folder.c_str();
-    setUiEcho(true);   // a message during the run is a failure worth seeing
-    if (!startUp(options)) return 1;
-    std::string path = folder + "/melody30.wav";
-    if (!writeMelodyWave(path, 30.0)) return 1;
-    openWaveFile(path);
-    waitForOpeningToEnd();
-    if (song.blockCount == 0) return 1;
+    if (!startBenchProgram(folder) || !openBenchMelody(folder, 30.0)) return 1;
     displayModes.playbackMode = PLAYBACK_MODE_WAVE;
     displayModes.noteMode = NOTE_MODE_NOTE;
     noteEditHooks.adjustFrequencies = timedResynthesis;

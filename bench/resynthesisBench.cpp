@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "benchFolder.h"
+#include "benchProgram.h"
 #include "audio/openWaveFile.h"
 #include "notes/editBackup.h"
 #include "notes/noteList.h"
@@ -89,17 +90,7 @@ static double doubleSpeed(const Note& n) {
 
 int main() {
     std::string folder = makeBenchFolder("resynthesisBench");
-    std::string config = folder + "/config";
-    setenv("MELODRIFT_CONFIG_DIR", config.c_str(), 1);
-    StartupOptions options{};
-    options.sharedBasePath = folder.c_str();
-    setUiEcho(true);   // a message during the run is a failure worth seeing
-    if (!startUp(options)) return 1;
-    std::string path = folder + "/melody60.wav";
-    if (!writeMelodyWave(path, 60.0)) return 1;
-    openWaveFile(path);
-    waitForOpeningToEnd();
-    if (song.blockCount == 0 || noteList.count < 40) return 1;
+    if (!startBenchProgram(folder) || !openBenchMelody(folder, 60.0) || noteList.count < 40) return 1;
 
     std::vector<double> one, twenty, timing;
     for (int r = 0; r < RUNS; r++) one.push_back(pitchEdit(stretch(5.0 + 2.0 * r, 6.0 + 2.0 * r)));

@@ -1,0 +1,30 @@
+#include "benchProgram.h"
+
+#include <cstdlib>
+
+#include "audio/openWaveFile.h"
+#include "benchFolder.h"
+#include "platform/ui.h"
+#include "shell/closeSong.h"
+#include "shell/startup.h"
+#include "store/song.h"
+#include "store/undo.h"
+
+bool startBenchProgram(const std::string& folder) {
+    std::string config = folder + "/config";
+    setenv("MELODRIFT_CONFIG_DIR", config.c_str(), 1);
+    StartupOptions options{};
+    options.sharedBasePath = folder.c_str();
+    setUiEcho(true);
+    return startUp(options) != 0;
+}
+
+bool openBenchMelody(const std::string& folder, double seconds) {
+    std::string path = folder + "/melody" + std::to_string(int(seconds)) + ".wav";
+    if (!writeMelodyWave(path, seconds)) return false;
+    closeSong();
+    clearUndo();
+    openWaveFile(path);
+    waitForOpeningToEnd();
+    return song.blockCount > 0;
+}

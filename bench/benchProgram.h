@@ -1,0 +1,14 @@
+#pragma once
+// The program as the benchmarks run it: started as a user starts it, with its settings and
+// shared folder inside the benchmark's own folder, and the melody opened as File > Open opens it.
+
+#include <string>
+
+// Starts the program with folder's settings and shared folder; every message is echoed, as a
+// message during a run is a failure worth seeing. false when start-up stopped.
+bool startBenchProgram(const std::string& folder);
+
+// Writes seconds of the generated melody into folder ("melodyN.wav", N the whole seconds),
+// closes the song and opens the melody, waiting for the opening to end. false when no block
+// was opened.
+bool openBenchMelody(const std::string& folder, double seconds);
