@@ -40,7 +40,7 @@ SongWindow::SongWindow(QWidget* parent) : QWidget(parent) {
 
     toolbar = new QToolBar(this);
     toolbar->setObjectName("OwnToolbar");
-    // At least the design's height, and taller where the font needs it: a fixed 26 pixels
+    // At least the toolbar's usual height, and taller where the font needs it: a fixed 26 pixels
     // cut the descenders off ("Play" read "Plav").
     toolbar->setMinimumHeight(SONG_VIEW_TOOLBAR_HEIGHT);
     toolbar->setIconSize(QSize(16, 16));

@@ -241,7 +241,7 @@ TEST_F(WaveFormatCheck, MoreThan16ChannelsHaveTheirOwnMessage) {
     EXPECT_EQ(waveOpenMessage(WAVE_TOO_MANY_CHANNELS), "This waveform contains too many channels and cannot be loaded.");
 }
 
-// A refused format says what the file holds; without a format record the design's sentence stands.
+// A refused format says what the file holds; without a format record the general text stands.
 TEST_F(WaveFormatCheck, UnsupportedSamplesAreNamed) {
     const struct {
         WaveFormatRecord format;
