@@ -1,5 +1,7 @@
 #include "benchProgram.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "audio/openWaveFile.h"
@@ -27,4 +29,13 @@ bool openBenchMelody(const std::string& folder, double seconds) {
     openWaveFile(path);
     waitForOpeningToEnd();
     return song.blockCount > 0;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }

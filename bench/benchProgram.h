@@ -3,6 +3,7 @@
 // shared folder inside the benchmark's own folder, and the melody opened as File > Open opens it.
 
 #include <string>
+#include <vector>
 
 // Starts the program with folder's settings and shared folder; every message is echoed, as a
 // message during a run is a failure worth seeing. false when start-up stopped.
@@ -12,3 +13,8 @@ bool startBenchProgram(const std::string& folder);
 // closes the song and opens the melody, waiting for the opening to end. false when no block
 // was opened.
 bool openBenchMelody(const std::string& folder, double seconds);
+
+// Seconds on the steady clock, for timing a step.
+double wallSeconds();
+// The middle value of v (the upper middle for an even count); v must not be empty.
+double median(std::vector<double> v);

@@ -28,15 +28,6 @@
 
 static const int RUNS = 5;
 
-static double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Opens a melody of seconds as the program does; false when the song is not there.
-static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 int main(int argc, char** argv) {
     double snapshotSeconds = argc > 1 ? std::atof(argv[1]) : 300.0;

@@ -33,15 +33,6 @@
 
 static const int RUNS = 5;
 
-static double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Resynthesis timed on its way through.
 static double resynthesisSeconds = 0;
 static int resynthesisFailures = 0;

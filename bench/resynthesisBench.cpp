@@ -18,6 +18,7 @@
 #include "benchProgram.h"
 #include "audio/openWaveFile.h"
 #include "notes/editBackup.h"
+#include "notes/noteEditFrame.h"
 #include "notes/noteList.h"
 #include "platform/ui.h"
 #include "playback/resynthesis.h"
@@ -29,15 +30,6 @@
 static const int RUNS = 5;
 static const double PITCH_RATIO = 0.98092;   // a third of a semitone down
 
-static double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 static Note stretch(double start, double end) {
     Note n{};
     n.waveStart = n.midiStart = float(snapTimeToBlock(start));
@@ -47,18 +39,7 @@ static Note stretch(double start, double end) {
 
 // The window over the note and its edit backup, as a note command takes them.
 static void beginEdit(const Note& n) {
-    uint32_t a = blockAtTime(n.waveStart), b = blockAtTime(n.waveEnd);
-    loadFTBlockWindow(a, b);
-    const FTBlockWindow& w = ftBlockWindow;
-    a = std::max(a, w.firstBlock);
-    b = std::min(b, w.endBlock);
-    editBackup.firstBlock = a;
-    editBackup.endBlock = b;
-    editBackup.dataBuffers.assign(w.dataBuffers.begin() + (a - w.firstBlock), w.dataBuffers.begin() + (b - w.firstBlock));
-    editBackup.origDataBuffers.assign(w.origDataBuffers.begin() + (a - w.firstBlock),
-                                      w.origDataBuffers.begin() + (b - w.firstBlock));
-    editBackup.detectedFrequenciesBuffers.assign(w.detectedFrequenciesBuffers.begin() + (a - w.firstBlock),
-                                                 w.detectedFrequenciesBuffers.begin() + (b - w.firstBlock));
+    beginNoteEdit(n.waveStart, n.waveEnd);
     noteBeforeEdit = n;
 }
 

@@ -54,6 +54,19 @@ static void songChanged() {
 
 // ---- removing ----
 
+// Removes the barlines that lie in [t, t + L).
+static void removeBarlinesWithin(double t, double L, double d) {
+    for (int i = 0; i < barlineList.count;) {
+        float b = barlineList.times[i];
+        if (b + 0.5 * d >= t && b - 0.5 * d < t + L) {
+            removeBarline(i);
+            barlineRemoved(i);
+            continue;
+        }
+        i++;
+    }
+}
+
 // Notes and barlines after a cut of [t, t + L): those in it go, later ones move back by L.
 static void followRemoval(double t, double L) {
     double d = song.sampleBlockDuration;
@@ -71,15 +84,10 @@ static void followRemoval(double t, double L) {
         if (n.midiEnd + 0.5 * d >= t) n.midiEnd = snap(grid, std::max({t, n.midiStart + 2 * d, n.midiEnd - L}));
         i++;
     }
-    for (int i = 0; i < barlineList.count;) {
+    removeBarlinesWithin(t, L, d);
+    for (int i = 0; i < barlineList.count; i++) {
         float& b = barlineList.times[i];
-        if (b + 0.5 * d >= t && b - 0.5 * d < t + L) {
-            removeBarline(i);
-            barlineRemoved(i);
-            continue;
-        }
         if (b + 0.5 * d >= t) b = snap(grid, std::max(t, b - L));
-        i++;
     }
 }
 
@@ -242,15 +250,10 @@ static void followPaste(double t, double L, double P, bool inserting) {
         }
         i++;
     }
-    for (int i = 0; i < barlineList.count;) {
+    removeBarlinesWithin(t, L, d);
+    for (int i = 0; inserting && i < barlineList.count; i++) {
         float& b = barlineList.times[i];
-        if (b + 0.5 * d >= t && b - 0.5 * d < t + L) {
-            removeBarline(i);
-            barlineRemoved(i);
-            continue;
-        }
-        if (inserting && b >= t - 0.5 * d) b = snap(grid, std::max(t + P, b + P - L));
-        i++;
+        if (b >= t - 0.5 * d) b = snap(grid, std::max(t + P, b + P - L));
     }
 }
 

@@ -79,11 +79,20 @@ static int copyBlocksToClipboard(FILE* data, FILE* index, uint32_t first, uint32
     return closeReportedFile(offsetsFile.release());
 }
 
+// Closes a store's files (closeFTFile or closeHiresFTFile, with its check argument) on every
+// return that has not closed them itself.
+struct StoreFilesCloser {
+    int (*close)(int check);
+    int check;
+    bool armed = true;
+    ~StoreFilesCloser() {
+        if (armed) close(check);
+    }
+};
+
 int copyFTBlocksToClipboard(uint32_t first, uint32_t count) {
     if (!openFTFile(FT_READ)) return 0;
-    struct CloseFT {
-        ~CloseFT() { closeFTFile(0); }
-    } closeFT;
+    StoreFilesCloser closeFT{closeFTFile, 0};
     auto transit = std::make_unique<FTBlockInTransit>();
     return copyBlocksToClipboard(ftFiles.ftFile, ftFiles.ftIndexFile, first, count, *transit, "_CS.ft", "_CS.fi");
 }
@@ -91,9 +100,7 @@ int copyFTBlocksToClipboard(uint32_t first, uint32_t count) {
 int copyHiresFTBlocksToClipboard(uint32_t first, uint32_t count) {
     std::unique_ptr<CompressedHiresBuffer, HiresBufferFreer> buffer(allocCompressedHiresBuffer(0));
     if (!buffer || !openHiresFTFile(FT_READ)) return 0;
-    struct CloseHires {
-        ~CloseHires() { closeHiresFTFile(0); }
-    } closeHires;
+    StoreFilesCloser closeHires{closeHiresFTFile, 0};
     HiresBlockInTransit transit{buffer.get()};
     return copyBlocksToClipboard(hiresFiles.hiresFile, hiresFiles.hiresIndexFile, first, count, transit, "_CS.ft+",
                                  "_CS.fi+");
@@ -175,6 +182,17 @@ static bool insideSomeNote(double t) {
     return false;
 }
 
+// Closes a store after a paste and cuts its data and index files behind the blocks the index
+// now holds. 1; 0 when the index cannot be read or the files not closed.
+static int finishPastedStore(FILE* index, StoreFilesCloser& closer, const char* dataName, const char* indexName) {
+    uint32_t count, end;
+    if (!indexEnd(index, &count, &end)) return 0;
+    closer.armed = false;
+    if (!closer.close(1)) return 0;
+    cutBehindBlocks(dataName, indexName, count, end);
+    return 1;
+}
+
 int pasteFTBlocks(uint32_t first, uint32_t replaced) {
     int kind = timeClipboard.kind;
     if (first > song.blockCount) return 1;
@@ -184,12 +202,7 @@ int pasteFTBlocks(uint32_t first, uint32_t replaced) {
     if (kind == 4) replaced = std::min(replaced, n);
 
     if (!openFTFile(FT_UPDATE)) return 0;
-    struct CloseFT {
-        bool armed = true;
-        ~CloseFT() {
-            if (armed) closeFTFile(1);
-        }
-    } closeFT;
+    StoreFilesCloser closeFT{closeFTFile, 1};
     FILE* data = ftFiles.ftFile;
     FILE* index = ftFiles.ftIndexFile;
     uint32_t held = 0;
@@ -222,12 +235,7 @@ int pasteFTBlocks(uint32_t first, uint32_t replaced) {
     for (uint32_t b = first + replaced; b < held; b++, block++)
         if (own->read(saved.file.get()) == 0 || !writeBlockAt(data, index, block, *own, &written)) return 0;
 
-    uint32_t count, end;
-    if (!indexEnd(index, &count, &end)) return 0;
-    closeFT.armed = false;
-    if (!closeFTFile(1)) return 0;
-    cutBehindBlocks("CS.ft", "CS.fi", count, end);
-    return 1;
+    return finishPastedStore(index, closeFT, "CS.ft", "CS.fi");
 }
 
 int pasteHiresFTBlocks(uint32_t first, uint32_t replaced) {
@@ -235,12 +243,7 @@ int pasteHiresFTBlocks(uint32_t first, uint32_t replaced) {
     if (!clipboardBlockCount("_CS.ft+", &n)) return 0;
     std::unique_ptr<CompressedHiresBuffer, HiresBufferFreer> buffer(allocCompressedHiresBuffer(0));
     if (!buffer || !openHiresFTFile(FT_UPDATE)) return 0;
-    struct CloseHires {
-        bool armed = true;
-        ~CloseHires() {
-            if (armed) closeHiresFTFile(1);
-        }
-    } closeHires;
+    StoreFilesCloser closeHires{closeHiresFTFile, 1};
     FILE* data = hiresFiles.hiresFile;
     FILE* index = hiresFiles.hiresIndexFile;
     uint32_t held = 0;
@@ -274,10 +277,5 @@ int pasteHiresFTBlocks(uint32_t first, uint32_t replaced) {
         }
     }
 
-    uint32_t count, end;
-    if (!indexEnd(index, &count, &end)) return 0;
-    closeHires.armed = false;
-    if (!closeHiresFTFile(1)) return 0;
-    cutBehindBlocks("CS.ft+", "CS.fi+", count, end);
-    return 1;
+    return finishPastedStore(index, closeHires, "CS.ft+", "CS.fi+");
 }

@@ -97,26 +97,45 @@ static int finishWorkingWave(TimeEditStream& file, const PlainWorkingWave& wave,
     return 1;
 }
 
-int removeWavesFromSong(uint32_t first, uint32_t count) {
-    PlainWorkingWave wave;
-    if (!wave.readable) return 0;
-    uint32_t b = wave.bytesPerSample();
+// The samples of blocks [first, first + count) in CS.fw, cut to what it holds.
+struct SampleRange {
+    uint32_t bytesPerSample;   // of the song
+    uint32_t held;             // samples CS.fw holds
+    uint32_t s0, s1;           // the range's first sample and the one after it
+};
+
+static SampleRange sampleRange(const PlainWorkingWave& wave, uint32_t first, uint32_t count) {
     uint32_t held = wave.samplesHeld();
-    uint32_t s0 = std::min(sampleOfBlock(first), held);
-    uint32_t s1 = std::min(sampleOfBlock(first + count), held);
+    return {wave.bytesPerSample(), held, std::min(sampleOfBlock(first), held),
+            std::min(sampleOfBlock(first + count), held)};
+}
+
+// Replaces the range's samples with insertBytes read from insert's position (none when insert
+// is null): the samples behind the range wait in "CS.tw" and follow the inserted ones; the
+// header then says dataBytes.
+static int spliceWorkingWave(const PlainWorkingWave& wave, const SampleRange& r, FILE* insert, uint64_t insertBytes,
+                             uint32_t dataBytes) {
     size_t bufferBytes;
     std::unique_ptr<uint8_t[]> buffer = secondBuffer(&bufferBytes);
     if (!buffer) return 0;
     TimeEditStream file(openReportedFile(PlainWorkingWave::path(), "r+b"));
     if (!file) return 0;
-    uint64_t offset = wave.layout.dataOffset;
+    uint64_t offset = wave.layout.dataOffset, b = r.bytesPerSample;
+    uint64_t tailBytes = uint64_t(r.held - r.s1) * b;
     TemporaryWave tail;
-    if (!tail.save(file.get(), offset + uint64_t(s1) * b, uint64_t(held - s1) * b, buffer.get(), bufferBytes))
+    if (!tail.save(file.get(), offset + r.s1 * b, tailBytes, buffer.get(), bufferBytes)) return 0;
+    if (!seekReportedFile(file.get(), int64_t(offset + r.s0 * b)) ||
+        (insert && !copyBytes(insert, file.get(), insertBytes, buffer.get(), bufferBytes)) ||
+        !copyBytes(tail.file.get(), file.get(), tailBytes, buffer.get(), bufferBytes))
         return 0;
-    if (!seekReportedFile(file.get(), int64_t(offset + uint64_t(s0) * b)) ||
-        !copyBytes(tail.file.get(), file.get(), uint64_t(held - s1) * b, buffer.get(), bufferBytes))
-        return 0;
-    return finishWorkingWave(file, wave, wave.layout.dataBytes - (s1 - s0) * b);
+    return finishWorkingWave(file, wave, dataBytes);
+}
+
+int removeWavesFromSong(uint32_t first, uint32_t count) {
+    PlainWorkingWave wave;
+    if (!wave.readable) return 0;
+    SampleRange r = sampleRange(wave, first, count);
+    return spliceWorkingWave(wave, r, nullptr, 0, wave.layout.dataBytes - (r.s1 - r.s0) * r.bytesPerSample);
 }
 
 uint32_t clipboardSamples() {
@@ -136,11 +155,9 @@ static void putLittle32(uint8_t* at, uint32_t value) {
 int copyWavesToClipboard(uint32_t first, uint32_t count) {
     PlainWorkingWave wave;
     if (!wave.readable) return 0;
-    uint32_t b = wave.bytesPerSample();
-    uint32_t held = wave.samplesHeld();
-    uint32_t s0 = std::min(sampleOfBlock(first), held);
-    uint32_t s1 = std::min(sampleOfBlock(first + count), held);
-    uint32_t length = (s1 - s0) * b;
+    SampleRange r = sampleRange(wave, first, count);
+    uint32_t b = r.bytesPerSample, s0 = r.s0;
+    uint32_t length = (r.s1 - s0) * b;
     uint32_t headerBytes = wave.layout.dataOffset;
     TimeEditStream file(openReportedFile(PlainWorkingWave::path(), "rb"));
     if (!file) return 0;
@@ -179,12 +196,10 @@ int copyWavesToClipboard(uint32_t first, uint32_t count) {
 int pasteWaves(uint32_t first, uint32_t replaced) {
     PlainWorkingWave wave;
     if (!wave.readable) return 0;
-    uint32_t b = wave.bytesPerSample();
-    uint32_t held = wave.samplesHeld();
-    uint32_t s0 = std::min(sampleOfBlock(first), held);
-    uint32_t s1 = std::min(sampleOfBlock(first + replaced), held);
+    SampleRange r = sampleRange(wave, first, replaced);
+    uint32_t b = r.bytesPerSample;
     uint32_t pasted = clipboardSamples();
-    uint64_t newBytes = uint64_t(wave.layout.dataBytes) - uint64_t(s1 - s0) * b + uint64_t(pasted) * b;
+    uint64_t newBytes = uint64_t(wave.layout.dataBytes) - uint64_t(r.s1 - r.s0) * b + uint64_t(pasted) * b;
     if (newBytes + wave.layout.dataOffset > 0xFFFFFFFFu) return 0;
 
     // The clipboard must hold every sample its durations claim.
@@ -192,20 +207,6 @@ int pasteWaves(uint32_t first, uint32_t replaced) {
     int64_t clipLength = fileSize(clipPath);
     if (clipLength < 4 + int64_t(pasted) * b) return 0;
     TimeEditStream clip(openReportedFile(clipPath, "rb"));
-    if (!clip) return 0;
-
-    size_t bufferBytes;
-    std::unique_ptr<uint8_t[]> buffer = secondBuffer(&bufferBytes);
-    if (!buffer) return 0;
-    TimeEditStream file(openReportedFile(PlainWorkingWave::path(), "r+b"));
-    if (!file) return 0;
-    uint64_t offset = wave.layout.dataOffset;
-    TemporaryWave tail;
-    if (!tail.save(file.get(), offset + uint64_t(s1) * b, uint64_t(held - s1) * b, buffer.get(), bufferBytes))
-        return 0;
-    if (!seekReportedFile(file.get(), int64_t(offset + uint64_t(s0) * b)) || !seekReportedFile(clip.get(), 4) ||
-        !copyBytes(clip.get(), file.get(), uint64_t(pasted) * b, buffer.get(), bufferBytes) ||
-        !copyBytes(tail.file.get(), file.get(), uint64_t(held - s1) * b, buffer.get(), bufferBytes))
-        return 0;
-    return finishWorkingWave(file, wave, uint32_t(newBytes));
+    if (!clip || !seekReportedFile(clip.get(), 4)) return 0;
+    return spliceWorkingWave(wave, r, clip.get(), uint64_t(pasted) * b, uint32_t(newBytes));
 }

@@ -12,6 +12,7 @@
 #include "audio/openingFixtures.h"
 #include "audio/waveWorkingFile.h"
 #include "notes/editBackup.h"
+#include "notes/noteEditFrame.h"
 #include "playback/resynthesis.h"
 #include "playback/resynthesisStages.h"
 #include "store/ftBlockStore.h"
@@ -43,18 +44,9 @@ protected:
     }
     // The window over the note and the edit backup of its blocks, as a note command takes them.
     static void backUp(const Note& n) {
-        uint32_t a = blockAtTime(n.waveStart), b = blockAtTime(n.waveEnd);
-        loadFTBlockWindow(a, b);
-        const FTBlockWindow& w = ftBlockWindow;
-        ASSERT_LE(w.firstBlock, a);
-        ASSERT_GE(w.endBlock, b);
-        editBackup.firstBlock = a;
-        editBackup.endBlock = b;
-        editBackup.dataBuffers.assign(w.dataBuffers.begin() + (a - w.firstBlock), w.dataBuffers.begin() + (b - w.firstBlock));
-        editBackup.origDataBuffers.assign(w.origDataBuffers.begin() + (a - w.firstBlock),
-                                          w.origDataBuffers.begin() + (b - w.firstBlock));
-        editBackup.detectedFrequenciesBuffers.assign(w.detectedFrequenciesBuffers.begin() + (a - w.firstBlock),
-                                                     w.detectedFrequenciesBuffers.begin() + (b - w.firstBlock));
+        beginNoteEdit(n.waveStart, n.waveEnd);
+        ASSERT_LE(ftBlockWindow.firstBlock, blockAtTime(n.waveStart));
+        ASSERT_GE(ftBlockWindow.endBlock, blockAtTime(n.waveEnd));
         noteBeforeEdit = n;
     }
     // Sets every pitched block of the note to hz; the number of pitched blocks.
