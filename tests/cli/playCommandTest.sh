@@ -9,14 +9,8 @@ set -u
 cli=$1
 wave=$2
 mode=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/melodrift-play-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-run() { "$cli" --shared "$work" --config "$work/config" "$@"; }
+test_name=melodrift-play-test
+. "$(dirname "$0")/cliTestSupport.sh"
 now() { date +%s%N; }
 elapsedMs() { echo $(( ($(now) - $1) / 1000000 )); }
 

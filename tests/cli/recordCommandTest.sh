@@ -10,14 +10,8 @@ set -u
 cli=$1
 wave=$2
 mode=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/melodrift-record-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-run() { "$cli" --shared "$work" --config "$work/config" "$@"; }
+test_name=melodrift-record-test
+. "$(dirname "$0")/cliTestSupport.sh"
 loudSamples() { od -An -v -j 44 -td2 -w2 "$1" | awk '$1 > 1000 || $1 < -1000 { n++ } END { print n + 0 }'; }
 
 run record "$work/x.wav" >/dev/null 2>&1

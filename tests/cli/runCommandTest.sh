@@ -9,13 +9,9 @@
 set -u
 cli=$1
 demo=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/melodrift-run-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+test_name=melodrift-run-test
+. "$(dirname "$0")/cliTestSupport.sh"
+# The shared folder lies one level down, so that what a run leaves in it can be listed apart.
 run() { "$cli" --shared "$work/shared" --config "$work/config" "$@"; }
 cd "$work" || exit 1
 
