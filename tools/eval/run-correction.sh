@@ -17,28 +17,11 @@
 # figures) and summary.txt.
 set -eu
 
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-evaldir=${1:-$repo/../shared/eval-dev}
-builddir=${2:-$repo/build-release}
-tmp=${TMPDIR:-/tmp}
-corpus=${MELODRIFT_CORPUS:-$tmp/melodrift-dev-corpus}
-out=${MELODRIFT_CORRECTION_OUT:-$tmp/melodrift-correction}
-cli=$builddir/melodrift-cli
-python=/usr/bin/python3
-
-[ -f "$evaldir/score.py" ] || { echo "no score.py in $evaldir" >&2; exit 2; }
-[ -x "$cli" ] || { echo "no melodrift-cli in $builddir (build it first)" >&2; exit 2; }
-evaldir=$(cd "$evaldir" && pwd)
-
-if [ ! -f "$corpus/manifest.json" ]; then
-    echo "generating the corpus into $corpus"
-    "$python" "$evaldir/make_corpus.py" --out "$corpus" >/dev/null
-fi
-
-mkdir -p "$out"
-work=$(mktemp -d "$tmp/melodrift-correction-work.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+eval_dir_arg=${1:-}
+build_dir_arg=${2:-}
+run_name=correction
+out_override=${MELODRIFT_CORRECTION_OUT:-}
+. "$(dirname "$0")/evalSetup.sh"
 
 for case in "$corpus"/c/c*.json; do
     id=$(basename "$case" .json)
