@@ -59,6 +59,15 @@ void SongView::songChanged() {
     viewport()->update();
 }
 
+void SongView::refreshAfterInput() {
+    if (MainFrame* frame = mainFrame()) {
+        frame->refreshSongWindow();
+        frame->refreshFrame();
+    } else {
+        songChanged();
+    }
+}
+
 void SongView::showSongStart() {
     // The pitch axis can only be fitted to a window of its real size: until the view is on
     // screen, the request waits.
@@ -271,12 +280,7 @@ void SongView::mousePressEvent(QMouseEvent* event) {
     if (event->modifiers() & Qt::AltModifier) modifiers |= KEY_MODIFIER_ALT;
     songViewClick(time, modifiers);
     if (!pasting && modifiers == 0 && selection.pointerNote >= 0) previewNote(selection.pointerNote);
-    if (MainFrame* frame = mainFrame()) {
-        frame->refreshSongWindow();
-        frame->refreshFrame();
-    } else {
-        songChanged();
-    }
+    refreshAfterInput();
     event->accept();
 }
 
@@ -298,12 +302,6 @@ void SongView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     handleSongViewCode(code);
-    // The song may have changed under every window of the frame.
-    if (MainFrame* frame = mainFrame()) {
-        frame->refreshSongWindow();
-        frame->refreshFrame();
-    } else {
-        songChanged();
-    }
+    refreshAfterInput();
     event->accept();
 }

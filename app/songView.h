@@ -26,6 +26,9 @@ public:
     const QImage& picture() const { return image; }
 
 protected:
+    // A click or a key may have changed the song under every window of the frame: they are all
+    // refreshed (this view alone when it has no frame).
+    void refreshAfterInput();
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
