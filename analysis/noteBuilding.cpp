@@ -256,6 +256,58 @@ static bool isPassingRun(uint32_t from, uint32_t to, int semitone, int voice) {
     return high - low >= GLIDE_RUN_DRIFT;
 }
 
+static bool syllableStartWithin(uint32_t from, uint32_t to) {
+    for (uint32_t b = from; b < std::min(to, ftBlockWindow.endBlock); b++)
+        if (blockData(b).blockFlags & BLOCK_SYLLABLE_START) return true;
+    return false;
+}
+
+// The pitch the old note held before a glide out of it at block `middle`: the median of its
+// pitched blocks over the GLIDE_HOLD_SECONDS before, which note building sees the same whether
+// it works on the whole song or starts again at the note after.
+static double heldPitchBefore(const SemitoneRun& old, uint32_t middle) {
+    uint32_t span = uint32_t(std::max(1, blocksForSeconds(GLIDE_HOLD_SECONDS)));
+    std::vector<double> pitches;
+    for (uint32_t b = std::max(old.from, middle > span ? middle - span : 0u); b < middle; b++)
+        if (blockPitch(b) > 0.0) pitches.push_back(frequencyToPitch(blockPitch(b)));
+    if (pitches.empty()) return old.semitone;
+    std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+    return pitches[pitches.size() / 2];
+}
+
+// A slide, a portamento or a slurred bend into the next note is part of that note: it starts
+// where the pitch left the old note. From the block where the glide passes the middle the
+// way goes back through pitched blocks on the way between the two notes, more than
+// GLIDE_DEPARTURE semitones from the old note's pitch, each moving on from the block before
+// by at most GLIDE_STEEPEST semitones a second (a leap or an octave slip is no glide), at most
+// GLIDE_DEPARTURE_SECONDS and never into the first half of the old note. An articulation (a
+// syllable start, a re-attack) at most SNAP_KEEP_SECONDS before that set the glide off and
+// starts the note.
+static uint32_t glideDeparture(const SemitoneRun& old, uint32_t middle, int c) {
+    double held = heldPitchBefore(old, middle);
+    double direction = c > held ? 1.0 : -1.0;
+    double steepest = GLIDE_STEEPEST * song.sampleBlockDuration;
+    uint32_t reach = uint32_t(std::max(1, blocksForSeconds(GLIDE_DEPARTURE_SECONDS)));
+    uint32_t lowest = std::max(old.from + (old.to - old.from + 1) / 2, middle > reach ? middle - reach : 0u);
+    auto onTheWay = [&](double p) { return (p - held) * direction > GLIDE_DEPARTURE && (c - p) * direction > -0.5; };
+    if (blockPitch(middle) <= 0.0 || !onTheWay(frequencyToPitch(blockPitch(middle)))) return middle;
+    uint32_t start = middle;
+    double later = frequencyToPitch(blockPitch(start));
+    while (start > lowest) {
+        double f = blockPitch(start - 1);
+        if (f <= 0.0) break;
+        double p = frequencyToPitch(f);
+        if (!onTheWay(p) || (later - p) * direction < 0.0 || std::fabs(later - p) > steepest) break;
+        later = p;
+        start--;
+    }
+    uint32_t keep = uint32_t(std::max(1, blocksForSeconds(SNAP_KEEP_SECONDS)));
+    uint32_t earliest = std::max(lowest, start > keep ? start - keep : 0u);
+    for (uint32_t b = start + 1; b > earliest; b--)
+        if (blockData(b - 1).blockFlags & BLOCK_SYLLABLE_START) return b - 1;
+    return start;
+}
+
 // A move from one note to the next passes through the pitches between them: a singer glides, a
 // slurred instrument bends. The held semitones give such a glide to whichever note the
 // hysteresis or the slivers on the way happen to favour, often its first block, so the next
@@ -268,6 +320,8 @@ static bool isPassingRun(uint32_t from, uint32_t to, int semitone, int voice) {
 static void splitGlides(uint32_t first, uint32_t end, int* semitones, int voice) {
     std::vector<SemitoneRun> runs = semitoneRuns(first, end, semitones);
     uint32_t gapLimit = uint32_t(std::max(1, blocksForSeconds(GLIDE_GAP_SECONDS)));
+    uint32_t reach = uint32_t(std::max(1, blocksForSeconds(GLIDE_REACH_SECONDS)));
+    uint32_t snapReach = uint32_t(std::max(1, blocksForSeconds(SYLLABLE_SNAP_SECONDS)));
     auto isNote = [voice](const SemitoneRun& r) { return r.semitone >= 0 && !isPassingRun(r.from, r.to, r.semitone, voice); };
     for (size_t i = 0; i < runs.size(); i++) {
         if (!isNote(runs[i])) continue;
@@ -294,7 +348,6 @@ static void splitGlides(uint32_t first, uint32_t end, int* semitones, int voice)
         }
         // The way from the old note's last blocks that already lean towards the new one (the
         // hysteresis kept them) to the new note's first block.
-        uint32_t reach = uint32_t(std::max(1, blocksForSeconds(GLIDE_REACH_SECONDS)));
         uint32_t wayFrom = before.to;
         while (wayFrom > before.from + 1 && before.to - wayFrom < reach && nearerTo(wayFrom - 1, a, c)) wayFrom--;
         uint32_t wayTo = after.from;
@@ -308,6 +361,10 @@ static void splitGlides(uint32_t first, uint32_t end, int* semitones, int voice)
         }
         // Silent blocks right at the boundary stay silent: the old note ended there.
         while (boundary < wayTo && blockPitch(boundary) <= 0.0) boundary++;
+        if (!syllableStartWithin(boundary, boundary + snapReach + 1)) {
+            boundary = glideDeparture(before, boundary, c);
+            wayFrom = std::min(wayFrom, boundary);
+        }
         uint32_t oldEnd = boundary;
         while (oldEnd > wayFrom && blockPitch(oldEnd - 1) <= 0.0) oldEnd--;
         for (uint32_t b = wayFrom; b < wayTo; b++) {

@@ -18,6 +18,14 @@ constexpr double SEMITONE_HYSTERESIS = 0.3;
 // that already leans towards the new one, seconds.
 constexpr double GLIDE_GAP_SECONDS = 0.06;
 constexpr double GLIDE_REACH_SECONDS = 0.06;
+// The new note of a glide starts where the pitch left the old note: the way back from the
+// middle goes through blocks more than GLIDE_DEPARTURE semitones from the old note's pitch (the
+// median of its GLIDE_HOLD_SECONDS before the middle) towards the new one, moving at most
+// GLIDE_STEEPEST semitones a second, at most GLIDE_DEPARTURE_SECONDS.
+constexpr double GLIDE_DEPARTURE = 0.25;
+constexpr double GLIDE_STEEPEST = 100.0;
+constexpr double GLIDE_DEPARTURE_SECONDS = 0.2;
+constexpr double GLIDE_HOLD_SECONDS = 0.3;
 // A run shorter than GLIDE_RUN_SECONDS whose pitches spread over GLIDE_RUN_DRIFT semitones or
 // more is part of a glide, not a note.
 constexpr double GLIDE_RUN_SECONDS = 0.15;
@@ -26,7 +34,7 @@ constexpr double GLIDE_RUN_DRIFT = 0.75;
 // before it is that note's octave slip, seconds.
 constexpr double OCTAVE_SLIP_SECONDS = 0.15;
 // Note building decides the semitones from this long before its first block, seconds.
-constexpr double GLIDE_CONTEXT_SECONDS = 0.3;
+constexpr double GLIDE_CONTEXT_SECONDS = 0.6;
 // A boundary between two notes moves forward to a syllable start at most this far after it,
 // seconds, while the new note keeps at least SNAP_KEEP_SECONDS.
 constexpr double SYLLABLE_SNAP_SECONDS = 0.08;

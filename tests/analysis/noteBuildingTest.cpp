@@ -84,18 +84,42 @@ TEST_F(NoteBuilding, ASemitoneHoldsThroughSmallWaversAndShortRunsAreDroppedOrJoi
 // A glide from 57 (blocks 40..47) up to 64: 57.78, 58.56, 59.33, 60.11, 60.89, ... 63.22.
 static double glideUp(uint32_t b) { return 57.0 + 7.0 * (double(b) - 39.0) / 9.0; }
 
-TEST_F(NoteBuilding, AGlideBetweenTwoNotesIsSplitWhereItPassesTheMiddle) {
+// A portamento belongs to the note it leads to: that note starts where the pitch left the old
+// one. What is no glide leaves the change where the pitch passes the middle.
+TEST_F(NoteBuilding, AGlideIntoANoteStartsItWhereThePitchLeftTheNoteBefore) {
+    struct Case {
+        const char* what;
+        double (*way)(uint32_t);   // the pitch of blocks 40..47
+        uint32_t syllable;         // a syllable start, 0 for none
+        int boundary;
+    };
+    const Case cases[] = {
+        {"a glide", glideUp, 0, 40},
+        {"a glide set off by an articulation just before it", glideUp, 38, 38},
+        {"a glide crossing a syllable start after its middle", glideUp, 46, 46},
+        {"a wobble of 0.2 about the old note, then a leap",
+         [](uint32_t b) { return 57.0 + (b % 2 ? 0.2 : -0.2); }, 0, 48},
+        {"an octave slip down on the way is no glide",
+         [](uint32_t b) { return b < 44 ? 45.0 : glideUp(b); }, 0, 44},
+    };
+    for (const Case& c : cases) {
+        makeSong(90);
+        setPitches(10, 40, pitchToFrequency(57));
+        for (uint32_t b = 40; b < 48; b++) setPitch(b, pitchToFrequency(c.way(b)));
+        setPitches(48, 80, pitchToFrequency(64));
+        if (c.syllable) blockData(c.syllable).blockFlags |= BLOCK_SYLLABLE_START;
+        expectNotes({{57, 10, c.boundary}, {64, c.boundary, 80}}, c.what);
+    }
+    // Rebuilt from the second note on, as the opening path does after the next chunk: the
+    // first note (built before) still decides where the glide began.
     makeSong(90);
     setPitches(10, 40, pitchToFrequency(57));
     for (uint32_t b = 40; b < 48; b++) setPitch(b, pitchToFrequency(glideUp(b)));
     setPitches(48, 80, pitchToFrequency(64));
-    // 60.11 at block 43 lies nearer 57, 60.89 at block 44 nearer 64.
-    expectNotes({{57, 10, 44}, {64, 44, 80}});
-    // Rebuilt from the second note on, as the opening path does after the next chunk: the
-    // first note (built before) still decides where the glide is split.
-    buildNotes(sampleOf(44), 1);
+    expectNotes({{57, 10, 40}, {64, 40, 80}});
+    buildNotes(sampleOf(40), 1);
     ASSERT_EQ(noteList.count, 2);
-    EXPECT_NEAR(noteList.notes[1].waveStart, blockTime(44), 1e-6);
+    EXPECT_NEAR(noteList.notes[1].waveStart, blockTime(40), 1e-6);
     EXPECT_EQ(noteList.notes[1].midiNote, 64);
 }
 
