@@ -57,6 +57,9 @@ protected:
         std::vector<TestBlock> blocks;
         for (uint32_t b = 0; b < BLOCKS; b++) blocks.push_back(pitchedBlock(blockFrequency(b)));
         storeModel(blocks);
+        // A Wave-mode command's undo step copies CS.fw on the undo writer's thread: the file is
+        // there, so that no error box from that thread lands among the command's own calls.
+        writeFileBytes(shared("CS.fw"), {});
         resynthesisCalls.clear();
         resynthesisAnswer = 1;
         noteEditHooks.adjustFrequencies = fakeResynthesis;
