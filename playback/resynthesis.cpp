@@ -111,6 +111,33 @@ static bool pitchMoved(uint32_t first, uint32_t end) {
     return false;
 }
 
+// The ratio of each region sample's pitch now to its pitch before the edit (one per sample of
+// [s0, s1)): its block's detected frequency in the FTBlockWindow over that in editBackup. A
+// block without a pitch on either side takes the ratio of the nearest pitched block before it
+// (else after it), so that a dropout inside a note moves with the note. Empty when the memory
+// cannot be had.
+static std::vector<double> regionPitchRatios(uint32_t first, uint32_t end) {
+    uint32_t count = end - first;
+    std::vector<double> blockRatio(count, 0.0), ratio;
+    std::vector<uint32_t> starts = regionBlockStarts(first, count);
+    if (starts.empty() || !tryResize(ratio, starts[count], 1.0)) return {};
+    const FTBlockWindow& w = ftBlockWindow;
+    for (uint32_t b = first; b < end; b++) {
+        if (b < w.firstBlock || b >= w.endBlock || b < editBackup.firstBlock || b >= editBackup.endBlock) continue;
+        const FTDetectedBuffer& now = w.detectedFrequenciesBuffers[b - w.firstBlock];
+        const FTDetectedBuffer& before = editBackup.detectedFrequenciesBuffers[b - editBackup.firstBlock];
+        if (now.nEntries == 0 || before.nEntries == 0) continue;
+        double r = double(now.entries[0].frequency) / double(before.entries[0].frequency);
+        if (std::isfinite(r) && r > 0.0) blockRatio[b - first] = r;
+    }
+    double carried = 0.0;
+    for (uint32_t k = 0; k < count; k++) carried = blockRatio[k] = blockRatio[k] > 0.0 ? blockRatio[k] : carried;
+    for (uint32_t k = count; k-- > 0;) carried = blockRatio[k] = blockRatio[k] > 0.0 ? blockRatio[k] : carried;
+    for (uint32_t k = 0; k < count; k++)
+        std::fill(ratio.begin() + starts[k], ratio.begin() + starts[k + 1], blockRatio[k] > 0.0 ? blockRatio[k] : 1.0);
+    return ratio;
+}
+
 int CSPhaseVocoder_AdjustFrequencies(Note note, int pitchChanged, double volumeFactor, double endTime) {
     waitForUndoSnapshotCopy();
     double endSeconds = endTime >= 0.0 ? endTime : double(note.waveEnd);
@@ -141,19 +168,26 @@ int CSPhaseVocoder_AdjustFrequencies(Note note, int pitchChanged, double volumeF
     if (!openHiresFTFile(adjust ? FT_UPDATE : FT_READ)) return 0;
     hires.open = true;
 
+    // A pitch edit that leaves the region's length alone shifts the recorded samples themselves;
+    // every other edit rebuilds the region from the stored spectra.
+    uint32_t s0 = sampleOfBlock(first), s1 = sampleOfBlock(end);
+    uint32_t m = preEditSamples(first, end, s0);
+    bool shift = pitchChanged && volumeFactor == 0.0 && m == s1 - s0;
+
     // The buffers are had before the stored blocks are edited, so that a shortage leaves the
     // blocks as they were, in step with the notes the caller then puts back.
-    RegionSpectrum spectrum{{}, {}, count, binsBelowCeiling()};
+    RegionSpectrum spectrum{{}, {}, count, shift ? 0 : binsBelowCeiling()};
     std::vector<StoredHiresHead> changed;
+    std::vector<double> ratio;
     if (!tryAllocate([&] {
             spectrum.cells.resize(size_t(count) * spectrum.rowBins * 2);
             spectrum.deviations.resize(size_t(count) * spectrum.rowBins);
             if (adjust) changed.reserve(count);
-        })) {
+        }) ||
+        (shift && (ratio = regionPitchRatios(first, end)).size() != s1 - s0)) {
         showMessage(MESSAGE_ERROR, HIRES_MEMORY_TEXT);
         return 0;
     }
-    uint32_t s0 = sampleOfBlock(first), s1 = sampleOfBlock(end);
     std::vector<int16_t> output;
     if (!tryResize(output, size_t(s1 - s0))) {
         showMessage(MESSAGE_ERROR, WAVE_MEMORY_TEXT);
@@ -162,27 +196,35 @@ int CSPhaseVocoder_AdjustFrequencies(Note note, int pitchChanged, double volumeF
 
     // A call that fails before CS.fw holds the new region takes its edit of the stored blocks
     // back, so that the blocks stay in step with the audio and the notes the caller restores.
+    auto takeBack = [&] {
+        if (!changed.empty() && openHiresFTFile(FT_UPDATE)) {
+            restoreHiresHeads(changed);
+            closeHiresFTFile(0);
+        }
+    };
     if (adjust && !adjustHiresBlocks(first, end, pitchChanged, volumeFactor, &changed)) {
         restoreHiresHeads(changed);
         return 0;
     }
-    if (!readRegionSpectrum(first, count, spectrum)) {
+    if (!shift && !readRegionSpectrum(first, count, spectrum)) {
         restoreHiresHeads(changed);
         return 0;
     }
     hires.open = false;
     closeHiresFTFile(0);
-    synthesizeRegion(spectrum, output, first, end);
-    spectrum = RegionSpectrum{};
-
-    uint32_t m = preEditSamples(first, end, s0);
-    mixInHighP(output, s0, s1, first, m);
+    if (shift) {
+        if (!shiftStoredPitch(output, s0, s1, ratio)) {
+            takeBack();
+            return 0;
+        }
+    } else {
+        synthesizeRegion(spectrum, output, first, end);
+        spectrum = RegionSpectrum{};
+        mixInHighP(output, s0, s1, first, m);
+    }
     preventCl(output, s0, s1, m);
     if (!updateWaveFile(output, s0, s1, m)) {
-        if (!changed.empty() && openHiresFTFile(FT_UPDATE)) {
-            restoreHiresHeads(changed);
-            closeHiresFTFile(0);
-        }
+        takeBack();
         return 0;
     }
     return 1;

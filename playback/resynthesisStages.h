@@ -99,6 +99,12 @@ int synthesizeRegion(RegionSpectrum& spectrum, std::vector<int16_t>& output, uin
 uint64_t synthesizeTrack(std::vector<int16_t>& output, const SinusoidTrack& track, double phase, uint32_t first,
                          uint32_t end, int trial, const std::vector<uint32_t>& starts);
 
+// A pitch edit that leaves the region's length alone: output (s1 - s0 samples) becomes the
+// stored samples [s0, s1) shifted in pitch by ratio (one factor per output sample, 1 where the
+// pitch stays), read with the stored samples either side for context. Replaces
+// synthesizeRegion and mixInHighP for such edits. 1; 0 when CS.fw could not be read or the
+// memory could not be had (after a message).
+int shiftStoredPitch(std::vector<int16_t>& output, uint32_t s0, uint32_t s1, const std::vector<double>& ratio);
 // Adds the stored wave's content above the cut-off to output: the m samples the region held
 // before the edit, high-passed and mapped through the timing change (durationBackup) onto
 // output's samples. 1; 0 when CS.fw could not be read or the memory could not be had (the

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/sync.h"
 #include "platform/ui.h"
+#include "playback/pitchShift.h"
 #include "shell/paths.h"
 #include "store/fileRoutines.h"
 #include "store/song.h"
@@ -28,6 +29,8 @@ static const char* const HIGH_BAND_MEMORY_TEXT = "Memory could not be allocated 
 static const char* const FADE_MEMORY_TEXT = "Memory could not be allocated to store sample data - preventCl (1)";
 static const char* const EIGHT_BIT_MEMORY_TEXT =
     "Memory could not be allocated to store 8-bit wave data - updateWaveFile (1)";
+static const char* const WAVE_SHIFT_MEMORY_TEXT =
+    "Memory could not be allocated to store wave data - shiftStoredPitch (1)";
 static const char* const TEMPORARY_FILE = "CS.tw";
 static const double FADE_SECONDS = 0.002;
 
@@ -187,6 +190,48 @@ int mixInHighP(std::vector<int16_t>& output, uint32_t s0, uint32_t s1, uint32_t 
     }
     for (uint32_t i = 0; i < length; i++)
         output[i] = int16_t(std::clamp(int(output[i]) + int(mapped[i]), -32768, 32767));
+    return 1;
+}
+
+// ---- a pitch edit of unchanged length ----
+
+int shiftStoredPitch(std::vector<int16_t>& output, uint32_t s0, uint32_t s1, const std::vector<double>& ratio) {
+    uint32_t length = s1 - s0;
+    if (length == 0) return 1;
+    double rate = song.waveFormat.samplesPerSec;
+    size_t hop = std::max<size_t>(1, size_t(std::lround(rate * PITCH_SHIFT_HOP_SECONDS)));
+    size_t search = size_t(std::lround(rate * PITCH_SHIFT_SEARCH_SECONDS));
+    uint32_t margin = uint32_t(pitchShiftMargin(hop, search));
+    std::vector<double> input;
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> values;
+    uint32_t lead = 0;
+    {   // CS.fw is held only while it is read
+        ResynthesisWaveAccess wave;
+        if (!wave.readable) return 0;
+        uint32_t held = wave.samplesHeld();
+        if (s0 >= held) return 0;
+        uint32_t from = s0 - std::min(s0, margin);
+        uint32_t to = uint32_t(std::min<uint64_t>(held, uint64_t(s1) + margin));
+        uint32_t count = to - from, bps = wave.bytesPerSample();
+        if (!tryResize(bytes, size_t(count) * bps) || !tryResize(values, count) || !tryResize(input, count)) {
+            showMessage(MESSAGE_ERROR, WAVE_SHIFT_MEMORY_TEXT);
+            return 0;
+        }
+        WaveStream file(fileOpen(ResynthesisWaveAccess::path(), "rb"));
+        if (!file || !seekReportedFile(file.get(), wave.byteOfSample(from)) ||
+            fileRead(bytes.data(), bytes.size(), file.get()) != bytes.size())
+            return 0;
+        decodeSamples(bytes.data(), count, values.data(), true);
+        for (uint32_t i = 0; i < count; i++) input[i] = values[i];
+        lead = s0 - from;
+    }
+    std::vector<double> shifted;
+    if (!tryAllocate([&] { shifted = shiftPitchKeepingTiming(input, lead, length, ratio, hop, search); })) {
+        showMessage(MESSAGE_ERROR, WAVE_SHIFT_MEMORY_TEXT);
+        return 0;
+    }
+    for (uint32_t i = 0; i < length; i++) output[i] = int16_t(std::clamp(std::lround(shifted[i]), -32768L, 32767L));
     return 1;
 }
 
