@@ -106,6 +106,26 @@ double notePitch(uint32_t first, uint32_t end, double mean) {
     return sum > 0.0 ? pitchToFrequency(weighted / sum) : m;
 }
 
+double noteSteadyPitch(uint32_t first, uint32_t end) {
+    const FTBlockWindow& w = ftBlockWindow;
+    first = std::max(first, w.firstBlock);
+    end = std::min(end, w.endBlock);
+    if (end <= first) return 0.0;
+    double d = song.sampleBlockDuration;
+    uint32_t count = end - first;
+    uint32_t trim = d > 0.0 ? uint32_t(std::max(0.05 / d, count / 8.0)) : 0;
+    trim = std::min(trim, count / 4);
+    std::vector<double> pitches;
+    for (uint32_t b = first + trim; b < end - trim; b++)
+        if (double p = measuredPitch(b); p > 0.0) pitches.push_back(p);
+    if (pitches.empty()) return 0.0;
+    size_t half = pitches.size() / 2;
+    std::nth_element(pitches.begin(), pitches.begin() + half, pitches.end());
+    if (pitches.size() % 2) return pitches[half];
+    double upper = pitches[half];
+    return std::sqrt(*std::max_element(pitches.begin(), pitches.begin() + half) * upper);
+}
+
 // ---- instrument matching ----
 
 // The frequency through which a sample is compared: its lowest harmonic among those whose mean

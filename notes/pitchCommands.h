@@ -11,9 +11,13 @@ double slideUp(double x, double L, double f);     // rises 2 semitones across th
 double slideDown(double x, double L, double f);   // falls 2 semitones across the selection
 double vibrato(double x, double L, double f);     // 10 Hz, +-0.25 semitone about 0.07 below f
 
-// Note i to the exact semitone of its midiNote. In Note mode every detected frequency of its
-// blocks moves by the same ratio; in Detail mode each block goes to its own nearest semitone,
-// or with flatten set to the note's new pitch.
+// Note i to the exact semitone of its midiNote (in Note mode, a note sung half-way to a
+// neighbour the song's key holds while it does not hold midiNote goes to the neighbour; see
+// quantizeSemitone). In Note mode every detected frequency of its blocks moves by the ratio from
+// the pitch the note is sung at (noteSteadyPitch) to the new one; in Detail mode each block goes
+// to its own nearest semitone, or with flatten set to the note's new pitch. In Wave mode a note
+// (Note mode) or every block (Detail mode, no flatten) within 5 cents of its semitone is left
+// as it is, the audio untouched.
 void quantizePitch(int i, int flatten);
 // Note i's blocks along curve (limited to the frequency limits); its pitch and midiNote are
 // then taken from the blocks again.
@@ -22,5 +26,7 @@ void applyPitchCurve(int i, PitchCurve curve);
 // The menu commands over the selected notes: Quantize (flatten 0, any mode) and Flatten
 // (flatten 1, Detail mode only); Slide up, Slide down and Add vibrato (Detail mode only).
 // Each does nothing when its mode is off, nothing is selected, or a recording or an opening runs.
+// Quantize reads the song's key from all its notes first, and does nothing at all (no undo
+// step) when it would leave every selected note as it is.
 void quantizeSelectedNotes(int flatten);
 void applyPitchCurveToSelection(PitchCurve curve);

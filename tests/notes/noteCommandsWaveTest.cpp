@@ -5,12 +5,14 @@
 #include <cmath>
 
 #include "analysis/pitchScale.h"
+#include "analysis/vector/fft.h"
 #include "audio/openingFixtures.h"
 #include "audio/waveWorkingFile.h"
 #include "notes/displayModes.h"
 #include "notes/selection.h"
 #include "shell/commandTable.h"
 #include "shell/noteMenuCommands.h"
+#include "store/undo.h"
 #include "store/undo.h"
 
 // A tone a third of a semitone sharp of A3 between half-second silences.
@@ -20,15 +22,19 @@ class NoteCommandsWaveTest : public OpeningTest {
 protected:
     void SetUp() override {
         OpeningTest::SetUp();
-        std::vector<double> x = concatenate({silenceSignal(0.5, OPENING_RATE),
-                                             toneSignal(TONE_HZ, 8000, 1.5, OPENING_RATE, {1.0, 0.6, 0.4, 0.2}),
-                                             silenceSignal(0.5, OPENING_RATE)});
+        openNote(toneSignal(TONE_HZ, 8000, 1.5, OPENING_RATE, {1.0, 0.6, 0.4, 0.2}), TONE_HZ);
+    }
+    // Opens tone between half-second silences as the song, with one selected note over it
+    // whose recognised pitch is pitch.
+    void openNote(const std::vector<double>& tone, double pitch) {
+        closeSong();
+        std::vector<double> x = concatenate({silenceSignal(0.5, OPENING_RATE), tone, silenceSignal(0.5, OPENING_RATE)});
         openAndWait(writeMono("tone.wav", toSampleBytes(x, 16)));
         ASSERT_GT(song.blockCount, 200u);
         resetNoteList();
         resetSelection();
         Note n{};
-        n.pitch = float(TONE_HZ);
+        n.pitch = float(pitch);
         n.midiNote = 57;
         n.waveStart = n.midiStart = float(snapTimeToBlock(0.5));
         n.waveEnd = n.midiEnd = float(snapTimeToBlock(2.0));
@@ -119,4 +125,89 @@ TEST_F(NoteCommandsWaveTest, QuantizeTunesTheNoteAndLeavesTheRestOfTheWaveAlone)
     size_t s0 = sampleOfBlock(blockAtTime(0.5)) - fade, s1 = sampleOfBlock(blockAtTime(2.0)) + fade;
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + s0, after.begin()));
     EXPECT_TRUE(std::equal(before.begin() + s1, before.end(), after.begin() + s1));
+}
+
+// 1.5 s of a five-partial tone at hz (gliding up from a semitone below over the first glide
+// seconds) with white breath noise about 30 dB under it.
+static std::vector<double> breathyTone(double hz, double glide = 0.0) {
+    std::vector<double> x = noiseSignal(250, 1.5, OPENING_RATE);
+    const double partials[] = {1.0, 0.6, 0.4, 0.2, 0.1};
+    double phase = 0;
+    for (size_t i = 0; i < x.size(); i++) {
+        double t = double(i) / OPENING_RATE;
+        phase += TWO_PI * hz * std::exp2(t < glide ? (t / glide - 1) / 12 : 0.0) / OPENING_RATE;
+        for (int k = 0; k < 5; k++) x[i] += 8000 / 2.3 * partials[k] * std::sin(phase * (k + 1));
+    }
+    return x;
+}
+
+// The power spectrum of x over [from, to) seconds, averaged over 4096-sample Hann frames.
+static std::vector<double> averageSpectrum(const std::vector<double>& x, double from, double to) {
+    const unsigned n = 4096;
+    std::vector<double> power(n / 2, 0.0);
+    for (size_t a = size_t(from * OPENING_RATE); a + n <= size_t(to * OPENING_RATE); a += n / 2) {
+        std::vector<dComplex> frame(n), spectrum(n);
+        for (unsigned i = 0; i < n; i++) frame[i] = {x[a + i] * (0.5 - 0.5 * std::cos(TWO_PI * i / n)), 0.0};
+        VCD_FFT(spectrum.data(), frame.data(), n, 1);
+        for (unsigned k = 0; k < n / 2; k++) power[k] += spectrum[k].Re * spectrum[k].Re + spectrum[k].Im * spectrum[k].Im;
+    }
+    return power;
+}
+
+// In dB: the levels of the first five partials of a tone at hz, then the noise floor (the
+// median level of the bins from 60 Hz to 8 kHz at least 40 Hz from every partial).
+static std::vector<double> partialsAndFloor(const std::vector<double>& x, double hz) {
+    std::vector<double> power = averageSpectrum(x, 0.7, 1.8), levels, floor;
+    double bin = OPENING_RATE / 4096.0;
+    for (int k = 1; k <= 5; k++) {
+        size_t centre = size_t(std::lround(k * hz / bin));
+        levels.push_back(10 * std::log10(*std::max_element(power.begin() + long(centre) - 2, power.begin() + long(centre) + 3)));
+    }
+    for (size_t i = size_t(60 / bin); i < size_t(8000 / bin); i++) {
+        double f = double(i) * bin, harmonic = std::round(f / hz) * hz;
+        if (std::fabs(f - harmonic) >= 40) floor.push_back(10 * std::log10(power[i]));
+    }
+    std::nth_element(floor.begin(), floor.begin() + long(floor.size() / 2), floor.end());
+    levels.push_back(floor[floor.size() / 2]);
+    return levels;
+}
+
+TEST_F(NoteCommandsWaveTest, QuantizeTunesABreathyToneAndKeepsItsPartialsAndBreath) {
+    // Sung 35 cents sharp of A3; recognised as A3 itself (a phrase fitted to the grid), so the
+    // distance to move is the sung pitch's.
+    double sung = 220.0 * std::exp2(0.35 / 12);
+    openNote(breathyTone(sung), 220.0);
+    runNoteCommand(CMD_QUANTIZE);
+    std::vector<double> after = samples();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_LT(std::fabs(cents(pitchOf(after, 0.8, 1.6), 220.0)), 3.0);
+    std::vector<double> was = partialsAndFloor(before, sung), is = partialsAndFloor(after, 220.0);
+    for (size_t k = 0; k < was.size(); k++)
+        EXPECT_NEAR(is[k], was[k], k < 5 ? 1.0 : 1.5) << (k < 5 ? "partial " + std::to_string(k + 1) : "noise floor");
+}
+
+TEST_F(NoteCommandsWaveTest, QuantizeMeasuresTheSteadyPitchPastAScoop) {
+    openNote(breathyTone(220.0 * std::exp2(0.3 / 12), 0.15), 220.0);
+    runNoteCommand(CMD_QUANTIZE);
+    EXPECT_LT(std::fabs(cents(pitchOf(samples(), 0.8, 1.9), 220.0)), 3.0);
+}
+
+TEST_F(NoteCommandsWaveTest, QuantizeLeavesANoteOnItsSemitoneByteForByteWithoutAnUndoStep) {
+    for (double off : {2.0, -4.0, 8.0}) {
+        SCOPED_TRACE(off);
+        double hz = 220.0 * std::exp2(off / 1200);
+        openNote(breathyTone(hz), hz);
+        std::vector<uint8_t> wave = readFileBytes(sharedFilePath("CS.fw"));
+        int levels = undoState.levelCount;
+        song.changed = false;
+        runNoteCommand(CMD_QUANTIZE);
+        bool moved = std::fabs(off) > 5.0;
+        EXPECT_EQ(readFileBytes(sharedFilePath("CS.fw")) != wave, moved);
+        EXPECT_EQ(undoState.levelCount != levels, moved);   // no undo step for nothing
+        EXPECT_EQ(song.changed, moved);
+        EXPECT_EQ(noteList.notes[0].pitch, float(moved ? 220.0 : hz));
+        if (moved) {
+            EXPECT_LT(std::fabs(cents(pitchOf(samples(), 0.8, 1.6), 220.0)), 3.0);
+        }
+    }
 }
