@@ -106,17 +106,22 @@ double notePitch(uint32_t first, uint32_t end, double mean) {
     return sum > 0.0 ? pitchToFrequency(weighted / sum) : m;
 }
 
-double noteSteadyPitch(uint32_t first, uint32_t end) {
+void noteSteadyBlocks(uint32_t first, uint32_t end, uint32_t* steadyFirst, uint32_t* steadyEnd) {
     const FTBlockWindow& w = ftBlockWindow;
     first = std::max(first, w.firstBlock);
-    end = std::min(end, w.endBlock);
-    if (end <= first) return 0.0;
+    end = std::max(first, std::min(end, w.endBlock));
     double d = song.sampleBlockDuration;
     uint32_t count = end - first;
     uint32_t trim = d > 0.0 ? uint32_t(std::max(0.05 / d, count / 8.0)) : 0;
     trim = std::min(trim, count / 4);
+    *steadyFirst = first + trim;
+    *steadyEnd = end - trim;
+}
+
+double noteSteadyPitch(uint32_t first, uint32_t end) {
+    noteSteadyBlocks(first, end, &first, &end);
     std::vector<double> pitches;
-    for (uint32_t b = first + trim; b < end - trim; b++)
+    for (uint32_t b = first; b < end; b++)
         if (double p = measuredPitch(b); p > 0.0) pitches.push_back(p);
     if (pitches.empty()) return 0.0;
     size_t half = pitches.size() / 2;

@@ -108,8 +108,11 @@ double longestSustainSeconds(int voice, double pitch);
 // min(0.1 s, a quarter of the note); the blocks' dataBuffers are put back afterwards. mean, when
 // above 0, replaces the mean found (A = 440 Hz throughout). 440.0 for a note without a pitch.
 double notePitch(uint32_t first, uint32_t end, double mean = 0.0);
+// The steady part of the note on blocks [first, end) (limited to the FTBlockWindow): the note
+// without an eighth of its length at either end (at least 0.05 s, at most a quarter), the scoop
+// into it and the fall from it left out.
+void noteSteadyBlocks(uint32_t first, uint32_t end, uint32_t* steadyFirst, uint32_t* steadyEnd);
 // The pitch (Hz) the note on blocks [first, end) holds as sung: the median of its blocks'
-// measured pitches (measuredPitch) over its steady part, the note without an eighth of its
-// length at either end (at least 0.05 s, at most a quarter): the scoop into it and the fall
-// from it left out, and a stray block or a short slide outvoted. 0 when no block has a pitch.
+// measured pitches (measuredPitch) over its steady part, so that a stray block or a short
+// slide is outvoted. 0 when no block there has a pitch.
 double noteSteadyPitch(uint32_t first, uint32_t end);

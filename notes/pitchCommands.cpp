@@ -13,6 +13,7 @@
 #include "notes/noteEditFrame.h"
 #include "notes/selection.h"
 #include "notes/songScale.h"
+#include "playback/recordedPitch.h"
 #include "resources/strings.h"
 #include "store/ftBlockStore.h"
 #include "store/song.h"
@@ -94,6 +95,12 @@ static QuantizePlan planQuantize(const Note& note, uint32_t first, uint32_t end,
     // The note moves by the distance of the pitch it is sung at, not of its recognised pitch,
     // which the scoop into it or the fall from it may have pulled.
     double steady = noteSteadyPitch(first, end);
+    if (steady > 0.0 && displayModes.playbackMode == PLAYBACK_MODE_WAVE) {
+        // The blocks tell the pitch to within a few cents; the recording itself, finer.
+        uint32_t steadyFirst, steadyEnd;
+        noteSteadyBlocks(first, end, &steadyFirst, &steadyEnd);
+        if (double recorded = recordedPitch(steadyFirst, steadyEnd, steady); recorded > 0.0) steady = recorded;
+    }
     QuantizePlan plan{steady > 0.0 ? steady : double(note.pitch), note.midiNote, false};
     if (displayModes.noteMode == NOTE_MODE_NOTE) {
         plan.semitone = quantizeSemitone(plan.sung, note.midiNote, quantizeScale);

@@ -99,6 +99,10 @@ int synthesizeRegion(RegionSpectrum& spectrum, std::vector<int16_t>& output, uin
 uint64_t synthesizeTrack(std::vector<int16_t>& output, const SinusoidTrack& track, double phase, uint32_t first,
                          uint32_t end, int trial, const std::vector<uint32_t>& starts);
 
+// The stored samples [from, to) of CS.fw (to limited to the samples it holds) as numbers, read
+// under CSAccessWaveFileMutex. 1; 0 when none could be read or the memory could not be had
+// (after a message).
+int readStoredSamples(uint32_t from, uint32_t to, std::vector<double>& samples);
 // A pitch edit that leaves the region's length alone: output (s1 - s0 samples) becomes the
 // stored samples [s0, s1) shifted in pitch by ratio (one factor per output sample, 1 where the
 // pitch stays), read with the stored samples either side for context. Replaces

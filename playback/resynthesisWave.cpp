@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -195,6 +196,27 @@ int mixInHighP(std::vector<int16_t>& output, uint32_t s0, uint32_t s1, uint32_t 
 
 // ---- a pitch edit of unchanged length ----
 
+int readStoredSamples(uint32_t from, uint32_t to, std::vector<double>& samples) {
+    ResynthesisWaveAccess wave;   // CS.fw is held only while it is read
+    if (!wave.readable) return 0;
+    to = std::min(to, wave.samplesHeld());
+    if (to <= from) return 0;
+    uint32_t count = to - from, bps = wave.bytesPerSample();
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> values;
+    if (!tryResize(bytes, size_t(count) * bps) || !tryResize(values, count) || !tryResize(samples, count)) {
+        showMessage(MESSAGE_ERROR, WAVE_SHIFT_MEMORY_TEXT);
+        return 0;
+    }
+    WaveStream file(fileOpen(ResynthesisWaveAccess::path(), "rb"));
+    if (!file || !seekReportedFile(file.get(), wave.byteOfSample(from)) ||
+        fileRead(bytes.data(), bytes.size(), file.get()) != bytes.size())
+        return 0;
+    decodeSamples(bytes.data(), count, values.data(), true);
+    for (uint32_t i = 0; i < count; i++) samples[i] = values[i];
+    return 1;
+}
+
 int shiftStoredPitch(std::vector<int16_t>& output, uint32_t s0, uint32_t s1, const std::vector<double>& ratio) {
     uint32_t length = s1 - s0;
     if (length == 0) return 1;
@@ -202,32 +224,13 @@ int shiftStoredPitch(std::vector<int16_t>& output, uint32_t s0, uint32_t s1, con
     size_t hop = std::max<size_t>(1, size_t(std::lround(rate * PITCH_SHIFT_HOP_SECONDS)));
     size_t search = size_t(std::lround(rate * PITCH_SHIFT_SEARCH_SECONDS));
     uint32_t margin = uint32_t(pitchShiftMargin(hop, search));
+    uint32_t from = s0 - std::min(s0, margin);
     std::vector<double> input;
-    std::vector<uint8_t> bytes;
-    std::vector<int32_t> values;
-    uint32_t lead = 0;
-    {   // CS.fw is held only while it is read
-        ResynthesisWaveAccess wave;
-        if (!wave.readable) return 0;
-        uint32_t held = wave.samplesHeld();
-        if (s0 >= held) return 0;
-        uint32_t from = s0 - std::min(s0, margin);
-        uint32_t to = uint32_t(std::min<uint64_t>(held, uint64_t(s1) + margin));
-        uint32_t count = to - from, bps = wave.bytesPerSample();
-        if (!tryResize(bytes, size_t(count) * bps) || !tryResize(values, count) || !tryResize(input, count)) {
-            showMessage(MESSAGE_ERROR, WAVE_SHIFT_MEMORY_TEXT);
-            return 0;
-        }
-        WaveStream file(fileOpen(ResynthesisWaveAccess::path(), "rb"));
-        if (!file || !seekReportedFile(file.get(), wave.byteOfSample(from)) ||
-            fileRead(bytes.data(), bytes.size(), file.get()) != bytes.size())
-            return 0;
-        decodeSamples(bytes.data(), count, values.data(), true);
-        for (uint32_t i = 0; i < count; i++) input[i] = values[i];
-        lead = s0 - from;
-    }
+    if (!readStoredSamples(from, uint32_t(std::min<uint64_t>(UINT32_MAX, uint64_t(s1) + margin)), input) ||
+        input.size() <= s0 - from)
+        return 0;
     std::vector<double> shifted;
-    if (!tryAllocate([&] { shifted = shiftPitchKeepingTiming(input, lead, length, ratio, hop, search); })) {
+    if (!tryAllocate([&] { shifted = shiftPitchKeepingTiming(input, s0 - from, length, ratio, hop, search); })) {
         showMessage(MESSAGE_ERROR, WAVE_SHIFT_MEMORY_TEXT);
         return 0;
     }
