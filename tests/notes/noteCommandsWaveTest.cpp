@@ -172,18 +172,22 @@ static std::vector<double> partialsAndFloor(const std::vector<double>& x, double
     return levels;
 }
 
-TEST_F(NoteCommandsWaveTest, QuantizeTunesABreathyToneAndKeepsItsPartialsAndBreath) {
+TEST_F(NoteCommandsWaveTest, QuantizeAndFlattenTuneABreathyToneAndKeepItsPartialsAndBreath) {
     // Sung 35 cents sharp of A3; recognised as A3 itself (a phrase fitted to the grid), so the
     // distance to move is the sung pitch's.
     double sung = 220.0 * std::exp2(0.35 / 12);
-    openNote(breathyTone(sung), 220.0);
-    runNoteCommand(CMD_QUANTIZE);
-    std::vector<double> after = samples();
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_LT(std::fabs(cents(pitchOf(after, 0.8, 1.6), 220.0)), 3.0);
-    std::vector<double> was = partialsAndFloor(before, sung), is = partialsAndFloor(after, 220.0);
-    for (size_t k = 0; k < was.size(); k++)
-        EXPECT_NEAR(is[k], was[k], k < 5 ? 1.0 : 1.5) << (k < 5 ? "partial " + std::to_string(k + 1) : "noise floor");
+    for (int detail : {0, 1}) {
+        SCOPED_TRACE(detail ? "Flatten, Detail mode" : "Quantize, Note mode");
+        openNote(breathyTone(sung), 220.0);
+        displayModes.noteMode = detail ? NOTE_MODE_DETAIL : NOTE_MODE_NOTE;
+        runNoteCommand(detail ? CMD_FLATTEN : CMD_QUANTIZE);
+        std::vector<double> after = samples();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_LT(std::fabs(cents(pitchOf(after, 0.8, 1.6), 220.0)), 3.0);
+        std::vector<double> was = partialsAndFloor(before, sung), is = partialsAndFloor(after, 220.0);
+        for (size_t k = 0; k < was.size(); k++)
+            EXPECT_NEAR(is[k], was[k], k < 5 ? 1.0 : 1.5) << (k < 5 ? "partial " + std::to_string(k + 1) : "noise floor");
+    }
 }
 
 TEST_F(NoteCommandsWaveTest, QuantizeMeasuresTheSteadyPitchPastAScoop) {
