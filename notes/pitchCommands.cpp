@@ -109,7 +109,8 @@ static QuantizePlan planQuantize(const Note& note, uint32_t first, uint32_t end,
         return plan;
     }
     if (flatten) return plan;
-    plan.leaves = true;
+    // Outside Wave mode nothing is left: the notes alone change, and cost nothing to the audio.
+    plan.leaves = displayModes.playbackMode == PLAYBACK_MODE_WAVE;
     for (uint32_t b = first; b < end && plan.leaves; b++) {
         if (!hasDetected(b) || !(detectedEntry(b).frequency > 0)) continue;
         double f = detectedEntry(b).frequency;
