@@ -14,6 +14,7 @@
 #include "app/levelMeter.h"
 #include "app/mainFrame.h"
 #include "app/songView.h"
+#include "app/timeRuler.h"
 #include "audio/audioActivity.h"
 #include "audio/recordingSource.h"
 #include "notes/displayModes.h"
@@ -77,6 +78,8 @@ SongWindow::SongWindow(QWidget* parent) : QWidget(parent) {
     layout->addWidget(toolbar);
 
     view = new SongView(this);
+    ruler = new TimeRuler(view, this);
+    layout->addWidget(ruler);
     layout->addWidget(view, 1);
     setFocusProxy(view);
     refresh();

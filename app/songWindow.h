@@ -1,7 +1,7 @@
 #pragma once
 // The song's child window in the MDI area (window class WaveviewM, titled "Waveview display"):
-// a 26-pixel toolbar with the playback mode, note mode and layout buttons and Play, the song
-// view's drawing window below it, and the level meter beside it (hidden for a song of notes
+// a 26-pixel toolbar with the playback mode, note mode and layout buttons and Play, the time
+// ruler and the song view's drawing window below it, and the level meter beside it (hidden for a song of notes
 // only, which has no input level). Asked to close, it answers with the song's close guard and
 // closes the song when it goes.
 
@@ -15,6 +15,7 @@
 class QToolBar;
 class QToolButton;
 class SongView;
+class TimeRuler;
 
 class SongWindow : public QWidget {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
     void refreshMeter();
     void refreshMeterCaption();
     SongView* songView() const { return view; }
+    TimeRuler* timeRuler() const { return ruler; }
     MeterWindow* meterWindow() const { return meter; }
     // In the frame, the meter sits in a dock at the frame's right, beside the song window,
     // where it covers nothing; the dock can be closed. nullptr outside a frame.
@@ -45,6 +47,7 @@ private:
 
     QToolBar* toolbar;
     QToolButton* buttons[5] = {};
+    TimeRuler* ruler;
     SongView* view;
     QPointer<MeterWindow> meter;
     QPointer<QDockWidget> dock;

@@ -17,6 +17,7 @@ int runDesktopStartupTests(int argc, char** argv);
 int runSongViewTests(int argc, char** argv);
 int runInstrumentWindowTests(int argc, char** argv);
 int runPreferencesDialogTests(int argc, char** argv);
+int runTimeRulerTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
     failures += runSongViewTests(argc, argv) != 0;
     failures += runInstrumentWindowTests(argc, argv) != 0;
     failures += runPreferencesDialogTests(argc, argv) != 0;
+    failures += runTimeRulerTests(argc, argv) != 0;
     return failures;
 }

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "shell/commandTable.h"
+#include "shell/paths.h"
 #include "shell/startup.h"
 
 class DesktopStartupTest : public QObject {
@@ -98,6 +99,48 @@ private slots:
         QCOMPARE(mainFrame()->toolbarButton(1)->text(), QString("MIDI"));
         QTimer::singleShot(0, [] { postQuit(5); });
         QCOMPARE(shutDown(runMessageLoop()), 5);   // the loop's quit code is the exit code
+    }
+
+    // A fresh account (an empty home, no settings, no XDG variables) started from a folder of
+    // its own: the folder stays empty, the settings and working files go to the user's folders
+    // and name no path of the start folder.
+    void aFreshAccountLeavesTheStartFolderAlone() {
+        QTemporaryDir account;
+        const QString home = account.path() + "/home", start = account.path() + "/start";
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(start));
+        const char* variables[] = {"HOME", "MELODRIFT_CONFIG_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+        QByteArray saved[4];
+        for (int i = 0; i < 4; i++) saved[i] = qgetenv(variables[i]);
+        Paths savedPaths = paths;
+        QString savedFolder = QDir::currentPath();
+        for (const char* name : variables) qunsetenv(name);
+        qputenv("HOME", home.toUtf8());
+        QDir::setCurrent(start);
+        resetRegistry();
+
+        StartupOptions o{};
+        o.hooks = desktopStartupHooks(&argc, argv);
+        int started = startUp(o);
+        if (started) {
+            QTimer::singleShot(0, [] { mainFrame()->close(); });
+            shutDown(runMessageLoop());
+        }
+        QDir::setCurrent(savedFolder);
+        for (int i = 0; i < 4; i++)
+            if (!saved[i].isNull()) qputenv(variables[i], saved[i]);
+        paths = savedPaths;
+        resetRegistry();
+
+        QCOMPARE(started, 1);
+        QCOMPARE(QDir(start).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        const QString config = home + "/.config/torvellan-melodrift/";
+        QFile machine(config + "machine.reg");
+        QVERIFY(machine.open(QIODevice::ReadOnly));
+        const QByteArray settings = machine.readAll();
+        QVERIFY2(!settings.contains(start.toUtf8()), settings.constData());
+        QVERIFY2(!settings.contains("Path\"="), settings.constData());
+        QVERIFY(!QFile::exists(config + "user.reg"));
+        QVERIFY(QFileInfo(home + "/.cache/torvellan-melodrift/Torvellan Shared").isDir());
     }
 
     void aSecondCopyIsRefusedWithTheOneCopyMessage() {
