@@ -78,10 +78,15 @@ void SongView::showSongStart() {
     startPending = false;
     layoutSongView(viewport()->width(), viewport()->height());
     setSongViewScroll(0, songViewGeometry.scrollY);
-    fitPitchToNotes();
+    fitPitchAxis();
     updateScrollBars();
     refreshPointerInfo();
     viewport()->update();
+}
+
+int SongView::fitPitchAxis() {
+    pitchFitted = true;
+    return fitPitchToNotes();
 }
 
 // The wheel scrolls time; with Shift it scrolls the pitch axis; with Ctrl it zooms time about
@@ -99,6 +104,8 @@ void SongView::wheelEvent(QWheelEvent* event) {
     bool control = held & Qt::ControlModifier, shift = held & Qt::ShiftModifier;
     QPoint at = event->position().toPoint();
     SongViewGeometry& g = songViewGeometry;
+    // The user's own pitch view is kept from now on.
+    if (shift) pitchFitted = false;
     if (control && shift) {
         setPitchZoom(g.pitchZoom * std::pow(1.5, notches), at.y());
     } else if (control) {
@@ -129,6 +136,7 @@ void SongView::updateScrollBars() {
 
 void SongView::scrollContentsBy(int, int) {
     if (updatingScrollBars) return;
+    if (verticalScrollBar()->value() != songViewGeometry.scrollY) pitchFitted = false;
     setSongViewScroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     viewport()->update();
 }
@@ -136,6 +144,7 @@ void SongView::scrollContentsBy(int, int) {
 void SongView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     layoutSongView(viewport()->width(), viewport()->height());
+    if (pitchFitted) fitPitchToNotes();
     updateScrollBars();
     if (startPending) showSongStart();
 }

@@ -22,6 +22,9 @@ public:
     void songChanged();
     // After an opening or a new song: the song's start, the pitch axis fitted to its notes.
     void showSongStart();
+    // Fits the pitch axis to the song's notes and keeps it fitted through changes of the
+    // window's size until the user scrolls or zooms the pitch. 1 when the view changed.
+    int fitPitchAxis();
     // The last picture painted (tests look at it).
     const QImage& picture() const { return image; }
 
@@ -46,5 +49,6 @@ private:
     QImage image;
     bool updatingScrollBars = false;
     bool startPending = false;                 // showSongStart waits for the view to be on screen
+    bool pitchFitted = false;                  // the pitch axis follows the window's size (fitPitchAxis)
     uint32_t failedWindowStart = UINT32_MAX;   // a block window that could not be loaded is not retried
 };

@@ -69,7 +69,7 @@ SongWindow::SongWindow(QWidget* parent) : QWidget(parent) {
     connect(buttons[3], &QToolButton::clicked, this, [this] { runCommand(CMD_PLAY_STOP); });
     connect(buttons[4], &QToolButton::clicked, this, [this] {
         int changed = fitZoomToWindow();
-        changed |= fitPitchToNotes();
+        changed |= view->fitPitchAxis();
         if (changed) {
             updateFrameDisplay();
             refresh();
@@ -129,7 +129,10 @@ bool SongWindow::eventFilter(QObject* watched, QEvent* event) {
 void SongWindow::showMeterForSong() {
     bool wanted = !song.notesOnly && !meterClosed;
     QWidget* holder = dock ? static_cast<QWidget*>(dock.data()) : meter.data();
-    if (holder && isVisible() && holder->isVisible() != wanted) holder->setVisible(wanted);
+    // A dock just added to the frame is not on screen yet, and the frame's layout shows it
+    // later unless it was hidden explicitly.
+    bool decided = holder && holder->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (holder && isVisible() && (!decided || holder->isHidden() == wanted)) holder->setVisible(wanted);
 }
 
 void SongWindow::refresh() {

@@ -266,14 +266,17 @@ private slots:
         QVERIFY(frame.songWindow());
         QCOMPARE(noteList.count, 2);
         QCOMPARE(displayModes.playbackMode, PLAYBACK_MODE_MIDI);
-        // No input level to show for a song of notes only.
-        QVERIFY(frame.songWindow()->meterWindow());
-        QVERIFY(!frame.songWindow()->meterWindow()->isVisible());
         // Detail mode has no sung pitch to draw: the notes are bars.
         QImage image(LABEL_COLUMN_WIDTH + 600, 500, QImage::Format_RGB32);
         QVERIFY(paintSongView(image));
         QCOMPARE(QColor(image.pixel(timeToX(0.3), pitchToY(pitchToFrequency(60)))), songViewColours().note);
         QCOMPARE(QColor(image.pixel(timeToX(1.2), pitchToY(pitchToFrequency(64)))), songViewColours().note);
+
+        // No input level to show for a song of notes only: the meter's dock stays hidden once
+        // the frame has laid its docks out.
+        QVERIFY(frame.songWindow()->meterDock());
+        QApplication::processEvents();
+        QVERIFY(!frame.songWindow()->meterDock()->isVisible());
 
         frame.runCommand(CMD_INSTRUMENTS);
         QVERIFY(instrumentWindow() && instrumentWindow()->isVisible());

@@ -230,6 +230,38 @@ private slots:
         }
     }
 
+    // A fitted pitch axis stays fitted while the window changes size (a MIDI file that arrives
+    // before the frame has its final size), until the user scrolls or zooms the pitch himself.
+    void aFittedPitchAxisStaysFittedThroughResizes() {
+        makeSong(128 * 100, 3);
+        frame->showSongWindow();
+        frame->refreshSongWindow();
+        SongView* view = frame->songWindow()->songView();
+        auto notesFitted = [view] {
+            int visibleBottom = view->viewport()->height() - PLOT_BOTTOM_MARGIN;
+            double semitonesShown = (visibleBottom - PLOT_TOP_MARGIN) / chromaticPixelsPerSemitone();
+            return semitonesShown <= FIT_PITCH_MINIMUM_SPAN + 1 && semitoneLineY(60) < visibleBottom &&
+                   semitoneLineY(62) > PLOT_TOP_MARGIN;
+        };
+        frame->showNormal();
+        auto resizeFrame = [this, view](QSize size) {
+            int before = view->viewport()->height();
+            frame->resize(size);
+            QTRY_VERIFY(view->viewport()->height() != before);
+        };
+        for (QSize size : {QSize(500, 260), QSize(1400, 1000), QSize(900, 700)}) {
+            resizeFrame(size);
+            QVERIFY2(notesFitted(), qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())));
+        }
+        QPoint at(300, 100);
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier | Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+        double chosen = songViewGeometry.pitchZoom;
+        resizeFrame(QSize(900, 720));
+        QCOMPARE(songViewGeometry.pitchZoom, chosen);   // not fitted again
+    }
+
     // Wheel: scrolls time; Shift+wheel the pitch; Ctrl+wheel zooms time about the pointer;
     // Ctrl+Shift+wheel zooms the pitch. Ctrl+Num+ and Ctrl+Num- zoom from the song view too.
     void theWheelAndTheKeypadScrollAndZoom() {
