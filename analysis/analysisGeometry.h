@@ -36,7 +36,7 @@ struct AnalysisGeometry {
     uint32_t lookaheadSamples;    // top frame x (lookahead frames - 1) / 2: context a chunk reads on each side
     double combinationLimit;      // Hz: above it fine bins copy the shortest transform (full band, or the
                                   // highest frequency when wave editing is disabled)
-    bool keepPhases;              // wave editing allowed: phases and the Hires spectrum are kept
+    bool keepPhases;              // wave editing allowed: the Hires spectrum is kept
 };
 extern AnalysisGeometry analysisGeometry;
 

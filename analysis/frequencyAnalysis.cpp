@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analysis/analysisSampleBuffer.h"
+#include "analysis/frequencyTable.h"
 #include "analysis/spectrogram.h"
 #include "analysis/vector/window.h"
 #include "analysis/weightTables.h"
@@ -25,8 +26,8 @@ static void release(std::vector<T>& v) {
 
 void releaseFrequencyAnalysis() {
     FrequencyAnalysisState& a = frequencyAnalysis;
+    keepUnstoredHiresBlocks();   // before their chunk buffer goes
     release(a.levelPowers);
-    release(a.levelPhases);
     release(a.pitchLevels);
     release(a.pitchFrequencies);
     release(a.pitchSpare);
@@ -62,7 +63,7 @@ static bool allocateWorkingBuffers(const AnalysisGeometry& g) {
     size_t pitchValues = size_t(g.chunkBlocks) * g.pitchBins;
     size_t windowValues = 0;
     for (int l = 0; l < g.levels; l++) windowValues += size_t(2) * (g.blockSamples << l);
-    return allocate(a.levelPowers, levelValues) && (!g.keepPhases || allocate(a.levelPhases, levelValues)) &&
+    return allocate(a.levelPowers, levelValues) &&
            allocate(a.pitchLevels, pitchValues) && allocate(a.pitchFrequencies, pitchValues) &&
            allocate(a.pitchSpare, pitchValues) && allocate(a.pitchEnergy, pitchValues) && allocate(a.hiresSpectrum, size_t(g.chunkBlocks) * g.hiresBins) &&
            allocate(a.segmentTotals, size_t(g.chunkBlocks)) && allocate(a.segmentLoudness, size_t(g.chunkBlocks)) &&
@@ -107,6 +108,10 @@ static void buildGeometryTables(const AnalysisGeometry& g) {
     a.loudnessFineStart = lowest;
     a.loudnessFineEnd = std::min(g.hiresBins, fineBinIndex(g, recognitionOptions.fullBandLimit) + 1);
     a.hiresStoredBins = std::min(g.hiresBins, fineBinIndex(g, HIRES_FULL_BAND_LIMIT) + 1);
+    // The fine bins anything reads: the pitch map's, the loudness's and the Hires store's.
+    uint32_t read = std::max(a.pitchBinFine[a.activePitchBins], a.loudnessFineEnd);
+    if (g.keepPhases) read = std::max({read, a.hiresStoredBins, hiresBinsConsidered()});
+    a.coarseBinsRead = std::min(g.blockSamples, (read + g.group - 1) / g.group);
 }
 
 int setupFrequencyAnalysis() {
@@ -146,8 +151,6 @@ int setupFrequencyAnalysis() {
     a.chunkFirstBlock = 0;
     a.chunkBlocks = 0;
     a.chunkCutOffLevel = 0;
-    a.hiresPreparedBuffer = nullptr;
-    a.hiresPreparedBlocks = 0;
     a.ready = true;
     return 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The state of one analysis pass: the working buffers of frequency table creation (the level
-// powers and phases, the pitch map, the chunk's Hires spectrum), the tables derived from the
+// powers, the pitch map, the chunk's Hires spectrum), the tables derived from the
 // geometry, and the normalisers that carry from chunk to chunk. setupFrequencyAnalysis
 // starts a pass, createMagnitudeSpectrogram and createFrequencyTable run once per chunk, and
 // releaseFrequencyAnalysis ends it. The opening worker, the recorder, whole-song analysis and
@@ -15,7 +15,6 @@
 struct FrequencyAnalysisState {
     // working buffers, one chunk's worth
     std::vector<double> levelPowers;          // L rows of G x N0 powers: level l holds G / 2^l frames of N0 x 2^l bins
-    std::vector<dComplex> levelPhases;        // the same layout, (cos, sin) of each bin's centred phase; wave editing only
     std::vector<uint8_t> pitchLevels;         // C x P level bytes, block after block (the PitchMap)
     std::vector<float> pitchFrequencies;      // C x P frequencies, Hz, where the level's energy lies
     std::vector<uint8_t> pitchSpare;          // C x P bytes of scratch for the clean-up filters
@@ -26,7 +25,8 @@ struct FrequencyAnalysisState {
     // per-geometry tables
     std::vector<double> hannWindows;          // the Hann window of 2 N0 2^l values for each level, one after another
     std::vector<uint32_t> hannOffsets;        // where level l's window starts in hannWindows
-    std::vector<dComplex> frame;              // one frame of the longest transform
+    std::vector<dComplex> frame;              // room for the transform of one frame of the longest level, its
+                                              //   real parts and then its imaginary parts
     std::vector<double> frameSamples;         // its samples
     std::vector<double> combination;          // G x G partial products of one coarse bin
     std::vector<uint8_t> coarseBinLive;       // N0 flags: every level has energy in coarse bin c this group
@@ -40,8 +40,8 @@ struct FrequencyAnalysisState {
     uint32_t loudnessFineStart;               // fine bins [start, end) summed for block loudness:
     uint32_t loudnessFineEnd;                 //   the lowest frequency up to the full-band limit
     uint32_t hiresStoredBins;                 // fine bins handed to the Hires store (up to the full-band limit)
-    const double* hiresPreparedBuffer;        // the Hires buffer whose slots [0, hiresPreparedBlocks) have had
-    uint32_t hiresPreparedBlocks;             //   their memory prepared (prepareMemory), set by each chunk
+    uint32_t coarseBinsRead;                  // the coarse bins whose fine bins anything reads: the rest of each
+                                              //   block's Hires spectrum is never computed (it stays 0)
     // carried from chunk to chunk, cleared by setup
     double pitchNormaliser;                   // R: the previous segment's normaliser of the levels
     double previousUmax;                      // the previous segment's largest unweighted block energy

@@ -91,6 +91,30 @@ static void makeWindowRoom(uint32_t b0, uint32_t count) {
     w.firstBlock = moveFrom;
 }
 
+void keepUnstoredHiresBlocks() {
+    FrequencyAnalysisState& a = frequencyAnalysis;
+    StagedHiresBlocks& s = stagedHiresBlocks;
+    const FTBlockWindow& w = ftBlockWindow;
+    if (!s.magnitudes || !hiresBuffer.bins) {
+        s = StagedHiresBlocks{};
+        return;
+    }
+    size_t blockValues = size_t(hiresBuffer.binCount) * 2;
+    uint32_t from = std::max({s.firstBlock, w.firstBlock, firstUnstoredHiresBlock(w.firstBlock)});
+    uint32_t to = std::min({s.endBlock, w.endBlock, w.firstBlock + hiresBuffer.blocks});
+    for (uint32_t b = from; b < to; b++) {
+        double* pairs = hiresBuffer.bins + size_t(b - w.firstBlock) * blockValues;
+        // A slot's memory in one go: a fault per page costs more than the copy.
+        prepareMemory(pairs, size_t(a.hiresStoredBins) * 2 * sizeof(double));
+        const double* magnitudes = s.magnitudes + size_t(b - s.firstBlock) * s.stride;
+        for (uint32_t j = 0; j < a.hiresStoredBins; j++) {
+            pairs[2 * j] = magnitudes[j];
+            pairs[2 * j + 1] = 0.0;
+        }
+    }
+    s = StagedHiresBlocks{};
+}
+
 static void startBlock(uint32_t slot) {
     FTBlockWindow& w = ftBlockWindow;
     FTDataBuffer& data = w.dataBuffers[slot];
@@ -259,6 +283,8 @@ int64_t createFrequencyTable(uint32_t startSample) {
     if (!growFTBlockWindow()) return -1;
     if (g.chunkBlocks > w.capacity) return -1;
     if (g.keepPhases && !allocHiresBuffer()) return -1;
+    // The last chunk's spectra are about to be overwritten.
+    keepUnstoredHiresBlocks();
 
     uint32_t chunkStart = positionOfBlock(b0);
     uint32_t blocks = g.chunkBlocks;
@@ -299,29 +325,10 @@ int64_t createFrequencyTable(uint32_t startSample) {
         fillBuffers(blocks, slot0, false, true);
     }
 
-    if (g.keepPhases) {
-        // The Hires store takes the blocks' spectra from its buffer, at their window slots,
-        // as (energy, 0) pairs; it keeps nothing above the full-band limit, so those bins are
-        // not handed over.
-        size_t blockValues = size_t(hiresBuffer.binCount) * 2;
-        // The first pass through the window's slots gets their memory in one go per slot; a
-        // fault per page costs more than the copy.
-        if (a.hiresPreparedBuffer != hiresBuffer.bins) {
-            a.hiresPreparedBuffer = hiresBuffer.bins;
-            a.hiresPreparedBlocks = 0;
-        }
-        for (uint32_t slot = std::max(a.hiresPreparedBlocks, slot0); slot < slot0 + blocks; slot++)
-            prepareMemory(hiresBuffer.bins + size_t(slot) * blockValues, size_t(a.hiresStoredBins) * 2 * sizeof(double));
-        a.hiresPreparedBlocks = std::max(a.hiresPreparedBlocks, slot0 + blocks);
-        for (uint32_t i = 0; i < blocks; i++) {
-            const double* h = a.hiresSpectrum.data() + size_t(i) * g.hiresBins;
-            double* to = hiresBuffer.bins + size_t(slot0 + i) * blockValues;
-            for (uint32_t j = 0; j < a.hiresStoredBins; j++) {
-                to[2 * j] = h[j];
-                to[2 * j + 1] = 0.0;
-            }
-        }
-    }
+    // The Hires store takes the blocks' spectra straight from the chunk's buffer when it
+    // stores them before the next chunk, as the opening does: staying out of the window-sized
+    // Hires buffer spares the first touch of its memory, which costs more than the analysis.
+    if (g.keepPhases) stagedHiresBlocks = StagedHiresBlocks{b0, b0 + blocks, a.hiresSpectrum.data(), g.hiresBins};
 
     for (uint32_t b = b0; b < b0 + blocks; b++) song.sampleBlockDurations[b] = g.sampleBlockDuration;
     song.blockCount = b0 + blocks;

@@ -1,19 +1,25 @@
 #pragma once
 // Frequency table creation, chunk by chunk: each call turns C sampleBlocks of the analysis
 // sample buffer into FT blocks in the FTBlockWindow (pitch-bin entries with their frequency
-// and level, and the block's loudness), expanded Hires spectra in the Hires store's buffer,
-// and the blocks' durations on the song's time axis. The opening worker and the recorder call
+// and level, and the block's loudness), Hires spectra staged for the Hires store, and the
+// blocks' durations on the song's time axis. The opening worker and the recorder call
 // it after createMagnitudeSpectrogram, each chunk starting where the last one ended.
 
 #include <cstdint>
 
 // Analyses C new sampleBlocks from the block at startSample / sample rate seconds of song
 // time and appends them to the song (at the song's known end, only the whole blocks left).
-// The window keeps its last 30 s, the Hires buffer of the blocks not yet stored moves with
-// it. Returns samplePositionAfterChunk, where the next chunk starts (trunc(time of the end
+// The window keeps its last 30 s. The new blocks' Hires spectra stay staged in the chunk's
+// buffer (stagedHiresBlocks) until the next call; those the store has not taken by then go
+// into the Hires buffer at their window slots, and move with the window. Returns samplePositionAfterChunk, where the next chunk starts (trunc(time of the end
 // of the last new block x rate + 0.5)); -1 when no pass is set up, or after a message when
 // the window arrays, the Hires buffer or the time axis cannot be had.
 int64_t createFrequencyTable(uint32_t startSample);
+
+// Puts the staged Hires spectra the store has not taken (all of them without an open Hires
+// store) into the Hires buffer at their window slots, as (energy, 0) pairs, and ends the
+// staging: the chunk's buffer is about to be overwritten or released.
+void keepUnstoredHiresBlocks();
 
 // The song positions createFrequencyTable(startSample) reads, [*first, *end): half a top
 // frame before the chunk's first block to half a top frame after its last. The caller holds

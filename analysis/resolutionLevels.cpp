@@ -26,7 +26,9 @@ double analyseResolutionLevel(uint32_t n, double* powerOut, dComplex* phaseOut, 
     uint32_t length = 2 * n;
     const double* window = a.hannWindows.data() + a.hannOffsets[level];
     double* x = a.frameSamples.data();
-    dComplex* frame = a.frame.data();
+    // The transform's real and imaginary parts, split: the frame buffer holds 2 x length doubles.
+    double* spectrumRe = &a.frame.data()->Re;
+    double* spectrumIm = spectrumRe + length;
     double total = 0;
     for (uint32_t f = firstFrame; f < endFrame; f++) {
         int64_t start = int64_t(a.chunkStartSample) + int64_t(n) * f - n / 2;
@@ -34,10 +36,11 @@ double analyseResolutionLevel(uint32_t n, double* powerOut, dComplex* phaseOut, 
         // Et: the energy of the hop the frame stands for, its middle half.
         double et = 0;
         for (uint32_t i = n / 2; i < n / 2 + n; i++) et += x[i] * x[i];
+        // The window is applied in place: the samples are not needed unwindowed again.
         double ew = 0;
         for (uint32_t i = 0; i < length; i++) {
             double re = x[i] * window[i];
-            frame[i] = dComplex{re, 0.0};
+            x[i] = re;
             ew += re * re;
         }
         double* power = powerOut + size_t(f - firstFrame) * n;
@@ -52,13 +55,13 @@ double analyseResolutionLevel(uint32_t n, double* powerOut, dComplex* phaseOut, 
                                                                      k % 4 == 1 ? 1.0 : k % 4 == 3 ? -1.0 : 0.0};
             continue;
         }
-        VCD_FFT(frame, frame, length, 1);
+        VD_FFTrealToSplit(spectrumRe, spectrumIm, x, length);
         // The window takes energy away; scaling by sqrt(Et / Ew) gives it back, so that the
         // n - 1 powers (2 a^2 / 2n each) add up to Et whatever the frame length.
         double scale = std::sqrt(et) / std::sqrt(ew);
         double factor = scale * scale / n;
         for (uint32_t k = 1; k < n; k++) {
-            double re = frame[k].Re, im = frame[k].Im;
+            double re = spectrumRe[k], im = spectrumIm[k];
             double magnitude2 = re * re + im * im;
             double p = magnitude2 * factor;
             power[k] = p;
@@ -80,20 +83,21 @@ double analyseResolutionLevel(uint32_t n, double* powerOut, dComplex* phaseOut, 
     return total;
 }
 
-// Marks the coarse bins c for which every level has some energy among its frames and the
-// bins that belong to c (level l's bins 2^l (c + 1) .. 2^l (c + 2) - 1). A coarse bin that
-// some level sees as silent stays 0 in every block.
-static void markLiveCoarseBins(const AnalysisGeometry& g, FrequencyAnalysisState& a) {
+// Marks the coarse bins c (of the first `coarse`) for which every level has some energy among
+// its frames and the bins that belong to c (level l's bins 2^l (c + 1) .. 2^l (c + 2) - 1). A
+// coarse bin that some level sees as silent stays 0 in every block.
+static void markLiveCoarseBins(const AnalysisGeometry& g, FrequencyAnalysisState& a, uint32_t coarse) {
     uint32_t n0 = g.blockSamples;
     std::fill(a.coarseBinLive.begin(), a.coarseBinLive.end(), uint8_t(1));
     std::vector<uint8_t> any(n0);
     for (int l = 0; l < g.levels; l++) {
         uint32_t bins = n0 << l, frames = g.group >> l;
+        uint32_t end = std::min(bins, (coarse + 1) << l);
         const double* p = a.levelPowers.data() + size_t(l) * g.group * n0;
         std::fill(any.begin(), any.end(), uint8_t(0));
         for (uint32_t t = 0; t < frames; t++) {
             const double* row = p + size_t(t) * bins;
-            for (uint32_t b = 1u << l; b < bins; b++)
+            for (uint32_t b = 1u << l; b < end; b++)
                 if (row[b] > 0) any[(b >> l) - 1] = 1;
         }
         for (uint32_t c = 0; c < n0; c++) a.coarseBinLive[c] &= any[c];
@@ -126,10 +130,12 @@ void analyseBlockGroup(uint32_t groupBlock) {
     int L = g.levels;
     for (int l = 0; l < L; l++) {
         double* powers = a.levelPowers.data() + size_t(l) * G * n0;
-        dComplex* phases = g.keepPhases ? a.levelPhases.data() + size_t(l) * G * n0 : nullptr;
-        analyseResolutionLevel(n0 << l, powers, phases, groupBlock >> l, (groupBlock + G) >> l, l);
+        // No phases: nothing reads them (the Hires spectra go to the store as energies), and
+        // each would cost a square root and two divisions per bin.
+        analyseResolutionLevel(n0 << l, powers, nullptr, groupBlock >> l, (groupBlock + G) >> l, l);
     }
-    markLiveCoarseBins(g, a);
+    uint32_t coarse = a.coarseBinsRead;
+    markLiveCoarseBins(g, a, coarse);
 
     // Coarse bins below the combination limit get the full product; above it each fine bin
     // takes the shortest transform's power in its coarse bin, shared evenly among its G fine bins.
@@ -142,7 +148,7 @@ void analyseBlockGroup(uint32_t groupBlock) {
     double* hires = a.hiresSpectrum.data() + size_t(groupBlock) * H;
     double* product = a.combination.data();   // G rows (blocks) of up to G partial products
     const double* level0 = a.levelPowers.data();
-    for (uint32_t c = 0; c < n0; c++) {
+    for (uint32_t c = 0; c < coarse; c++) {
         bool live = a.coarseBinLive[c] && c + 1 < n0;
         if (c < productBins && live) {
             for (uint32_t t = 0; t < G; t++) product[size_t(t) * G] = level0[size_t(t) * n0 + c + 1];

@@ -29,6 +29,7 @@
 HiresGeometry hiresGeometry;
 HiresFiles hiresFiles;
 HiresBuffer hiresBuffer;
+StagedHiresBlocks stagedHiresBlocks;
 
 
 static const char* const WRITE_NO_FILE_TEXT = "File handle not valid so cannot write data - writeHiresFTBlock (1)";
@@ -127,6 +128,7 @@ int allocHiresBuffer() {
 void freeHiresBuffers() {
     std::free(hiresBuffer.bins);
     hiresBuffer = HiresBuffer{};
+    stagedHiresBlocks = StagedHiresBlocks{};   // they belong to the song that is closing
     storingBuffer.reset();
 }
 
@@ -138,6 +140,19 @@ static double* windowBlockBins(uint32_t firstBlock, uint32_t block) {
     if (!hiresBuffer.bins || hiresBuffer.binCount != hiresGeometry.bins || block - firstBlock >= hiresBuffer.blocks)
         return nullptr;
     return hiresBuffer.bins + size_t(block - firstBlock) * hiresBuffer.binCount * 2;
+}
+
+// The bins a block to be stored is compressed from, and the step from one bin's magnitude to
+// the next (2 in expanded pairs, 1 in a staged block): the staged block, else the Hires
+// buffer's; nullptr when neither holds it.
+static const double* binsToStore(uint32_t firstBlock, uint32_t block, size_t* step) {
+    const StagedHiresBlocks& s = stagedHiresBlocks;
+    if (s.magnitudes && block >= s.firstBlock && block < s.endBlock) {
+        *step = 1;
+        return s.magnitudes + size_t(block - s.firstBlock) * s.stride;
+    }
+    *step = 2;
+    return windowBlockBins(firstBlock, block);
 }
 
 // ---- the stored layout ----
@@ -225,16 +240,17 @@ static double storageThreshold() { return std::ldexp(0.5, 2 * (int(song.waveForm
 // most about 710): it never runs for 16-bit audio (T = 32768), and for 8-bit audio only
 // where more than its target of 4096 bins lie below 5000 Hz, which the default geometry
 // (3683 bins) never has. The stored format does not depend on it, so it is left out.
-static void compressHiresBlock(const double* bins, const float* deviations, CompressedHiresBuffer* buffer) {
+template <size_t Step>
+static void compressHiresBlockSteps(const double* bins, const float* deviations, CompressedHiresBuffer* buffer) {
     uint32_t n = consideredBins(buffer->capacity);
     double mmax = 0.5;
-    for (uint32_t i = 0; i < n; i++) mmax = std::max(mmax, usableMagnitude(bins[2 * i]));
+    for (uint32_t i = 0; i < n; i++) mmax = std::max(mmax, usableMagnitude(bins[Step * i]));
     double scale = std::log(mmax + 1.0);
     double threshold = storageThreshold();
     int64_t last = -1;
     uint32_t count = 0;
     for (uint32_t i = 0; i < n; i++) {
-        double m = usableMagnitude(bins[2 * i]);
+        double m = usableMagnitude(bins[Step * i]);
         if (m < threshold && int64_t(i) - last < int64_t(HIRES_FORCED_ENTRY_STEP)) continue;
         // Divided before multiplying, so that the loudest bin comes out as exactly 65535.
         double ratio = std::log(m + 1.0) / scale;
@@ -248,6 +264,15 @@ static void compressHiresBlock(const double* bins, const float* deviations, Comp
     buffer->count = uint16_t(count);
     buffer->scale = float(scale);
 }
+
+// The magnitudes are bins[step x i]: 2 in expanded pairs, 1 in a staged block.
+static void compressHiresBlock(const double* bins, size_t step, const float* deviations,
+                               CompressedHiresBuffer* buffer) {
+    if (step == 1) compressHiresBlockSteps<1>(bins, deviations, buffer);
+    else compressHiresBlockSteps<2>(bins, deviations, buffer);
+}
+
+uint32_t hiresBinsConsidered() { return consideredBins(hiresGeometry.bins); }
 
 // Expands stored entries into the N bins (already cleared) and their deviations.
 static void expandHiresBlock(const StoredHead& head, const uint16_t* magnitudes, const uint8_t* gaps, double* bins,
@@ -372,14 +397,15 @@ uint32_t writeHiresFTBlock(FILE* file, uint32_t firstBlock, uint32_t block, Comp
         showMessage(MESSAGE_ERROR, WRITE_NO_FILE_TEXT);
         return 0;
     }
-    const double* bins = source ? source : windowBlockBins(firstBlock, block);
+    size_t step = 2;
+    const double* bins = source ? source : binsToStore(firstBlock, block, &step);
     if (!bins) {
         showMessage(MESSAGE_ERROR, WRITE_NOT_IN_MEMORY_TEXT);
         return 0;
     }
     assert(buffer);
     if (!buffer) return 0;
-    compressHiresBlock(bins, deviations, buffer);
+    compressHiresBlock(bins, step, deviations, buffer);
     return writeCompressedHiresBlock(file, buffer);
 }
 
@@ -388,14 +414,15 @@ uint32_t storeHiresFTBlock(FILE* ftFile, FILE* indexFile, uint32_t firstBlock, C
     int seeked = 0;
     uint32_t size = seekToFTBlock(ftFile, indexFile, block, 1, truncate, &seeked);
     if (!seeked) return 0;
-    const double* bins = windowBlockBins(firstBlock, block);
+    size_t step = 2;
+    const double* bins = binsToStore(firstBlock, block, &step);
     if (!bins) {
         showMessage(MESSAGE_ERROR, WRITE_NOT_IN_MEMORY_TEXT);
         return 0;
     }
     assert(buffer);
     if (!buffer) return 0;
-    compressHiresBlock(bins, nullptr, buffer);
+    compressHiresBlock(bins, step, nullptr, buffer);
     // The size is compared before writing: a rewrite in place that came out longer would
     // overwrite the start of the next block.
     if (!truncate && storedBlockBytes(buffer->count) != size) {

@@ -49,6 +49,18 @@ struct HiresBuffer {
 };
 extern HiresBuffer hiresBuffer;
 
+// Blocks the analysis has just made and not yet handed over: block b's magnitudes, one double
+// per bin (the second value of each pair is 0), at magnitudes + (b - firstBlock) x stride, in
+// the analysis' own chunk buffer. Blocks stored as they are made are compressed from there and
+// never pass through hiresBuffer, whose window-sized memory is then never touched.
+struct StagedHiresBlocks {
+    uint32_t firstBlock;
+    uint32_t endBlock;
+    const double* magnitudes;   // nullptr: nothing staged
+    size_t stride;              // doubles from one block to the next
+};
+extern StagedHiresBlocks stagedHiresBlocks;
+
 // One block in compressed form, as stored (plus the deviations, which only live in memory).
 struct CompressedHiresBuffer {
     uint16_t* magnitudes;   // capacity entries: quantised log magnitudes of the stored bins
@@ -82,6 +94,9 @@ void freeCompressedHiresBuffer(CompressedHiresBuffer* buffer);   // nullptr is a
 int allocHiresBuffer();
 // Releases the Hires buffer (the song is closing).
 void freeHiresBuffers();
+// The bins of a block the compressor reads (those up to 5000 Hz): a block staged for storing
+// must hold at least these.
+uint32_t hiresBinsConsidered();
 
 // Reads one stored block from the file's current position and expands it into destination
 // (N bins of two doubles), filling deviations (N floats) when given. Without a destination
@@ -94,21 +109,21 @@ uint32_t readHiresFTBlock(FILE* file, uint32_t firstBlock, uint32_t block, doubl
 uint32_t readCompressedHiresBlock(FILE* file, CompressedHiresBuffer* buffer);
 // Writes buffer as a stored block and flushes. Returns 10 + 3 x count, or 0 after a message.
 uint32_t writeCompressedHiresBlock(FILE* file, const CompressedHiresBuffer* buffer);
-// Compresses an expanded block (N bins of two doubles from source, or without a source
-// from hiresBuffer, which needs the block in the FTBlockWindow) into buffer, taking the
-// deviations (N floats) when given, and writes it. buffer->offset is written as it stands.
-// Returns the bytes written, or 0 after a message.
+// Compresses an expanded block (N bins of two doubles from source; without a source the
+// staged block, else hiresBuffer's, which needs the block in the FTBlockWindow) into buffer,
+// taking the deviations (N floats) when given, and writes it. buffer->offset is written as
+// it stands. Returns the bytes written, or 0 after a message.
 uint32_t writeHiresFTBlock(FILE* file, uint32_t firstBlock, uint32_t block, CompressedHiresBuffer* buffer,
                            const double* source, const float* deviations);
-// Positions the files at block (seekToFTBlock for writing) and writes it from hiresBuffer.
-// With truncate set a changed size goes into the index (and later blocks leave it); without
-// it a changed size shows its message, closes both files and returns 0, before anything is
-// written. Returns the bytes written, or 0 after a message.
+// Positions the files at block (seekToFTBlock for writing) and writes it, staged or from
+// hiresBuffer. With truncate set a changed size goes into the index (and later blocks leave
+// it); without it a changed size shows its message, closes both files and returns 0, before
+// anything is written. Returns the bytes written, or 0 after a message.
 uint32_t storeHiresFTBlock(FILE* ftFile, FILE* indexFile, uint32_t firstBlock, CompressedHiresBuffer* buffer,
                            uint32_t block, int truncate);
-// The analysis' store of blocks [from, to) from hiresBuffer (block b at b minus the
-// window's first block), in ascending order with truncate set. Does nothing (returns 1) when
-// "CS Disable wave editing" is on. 1 on success; 0 after a message.
+// The analysis' store of blocks [from, to), staged or from hiresBuffer (block b at b minus
+// the window's first block), in ascending order with truncate set. Does nothing (returns 1)
+// when "CS Disable wave editing" is on. 1 on success; 0 after a message.
 int writeHiresFTBlocks(FILE* ftFile, FILE* indexFile, uint32_t from, uint32_t to);
 // Cuts blocks [first, first + count) out of "CS.ft+" and "CS.fi+", moving the later blocks
 // down as stored (no re-quantising) through "CS.tw", and cuts both files behind their data.

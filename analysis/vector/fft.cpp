@@ -200,6 +200,11 @@ static void complexFFT(C* Y, const C* X, unsigned n, int dir, const char* bigNam
     V_free(work);
 }
 
+void VD_FFTrealToSplit(double* re, double* im, const double* X, unsigned n) {
+    if (!std::has_single_bit(n)) fatalVectorError(SIZE_NOT_POWER_OF_2, n >= 8 ? "VCDb_FFT" : "VCDs_FFT");
+    transformSplit(re, im, n, [&](unsigned m) { return Point{X[m], 0.0}; });
+}
+
 void VCF_FFT(fComplex* Y, const fComplex* X, unsigned n, int dir) {
     complexFFT(Y, X, n, dir, "VCFb_FFT", "VCFs_FFT");
 }

@@ -16,6 +16,11 @@
 void VCF_FFT(fComplex* Y, const fComplex* X, unsigned n, int dir);
 void VCD_FFT(dComplex* Y, const dComplex* X, unsigned n, int dir);
 
+// The forward complex transform of n real doubles (imaginary parts 0) into n real parts re
+// and n imaginary parts im, natural order: to the bit what VCD_FFT gives for them, without
+// its copies and working vector. n as for VCD_FFT.
+void VD_FFTrealToSplit(double* re, double* im, const double* X, unsigned n);
+
 // Transform of n real floats. Forward (dir >= 0): X holds n reals and Y receives the packed
 // spectrum as n/2 pairs (re, im): pair 0 is (DC, Nyquist), pairs 1 .. n/2-1 the complex
 // bins. Inverse (dir < 0): X holds a packed spectrum and Y receives the n reals. n must be

@@ -66,7 +66,12 @@ inline AnalysedBlock keepBlock(uint32_t block) {
     kept.orig.blockFlags = orig.blockFlags;
     std::memcpy(kept.orig.entries, orig.entries, orig.nEntries * sizeof(FrequencyEntry));
     kept.detected = w.detectedFrequenciesBuffers[slot];
-    if (analysisGeometry.keepPhases && hiresBuffer.bins) {
+    // The block's Hires spectrum: still staged for the store, or in the Hires buffer.
+    const StagedHiresBlocks& staged = stagedHiresBlocks;
+    if (staged.magnitudes && block >= staged.firstBlock && block < staged.endBlock) {
+        const double* magnitudes = staged.magnitudes + size_t(block - staged.firstBlock) * staged.stride;
+        kept.hires.assign(magnitudes, magnitudes + frequencyAnalysis.hiresStoredBins);
+    } else if (analysisGeometry.keepPhases && hiresBuffer.bins) {
         const double* bins = hiresBuffer.bins + slot * size_t(hiresBuffer.binCount) * 2;
         for (uint32_t j = 0; j < frequencyAnalysis.hiresStoredBins; j++) kept.hires.push_back(bins[2 * j]);
     }

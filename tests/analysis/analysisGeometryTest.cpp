@@ -116,18 +116,16 @@ TEST_F(AnalysisGeometrySetup, EachPitchRangeSetsTheSongViewsLimits) {
     EXPECT_EQ(songViewPitchLimits.viewScale, 32.0f);
 }
 
-TEST_F(AnalysisGeometrySetup, DisablingWaveEditingDropsThePhasesAndCombinesOnlyUpToTheHighestFrequency) {
+TEST_F(AnalysisGeometrySetup, DisablingWaveEditingCombinesOnlyUpToTheHighestFrequency) {
     generalSettings.disableWaveEditing = true;
     AnalysisGeometry g = geometryFor(PITCH_RANGE_LOW_TO_MID, false, false);
     EXPECT_TRUE(recognitionOptions.disableWaveEditing);
     EXPECT_FALSE(g.keepPhases);
     EXPECT_DOUBLE_EQ(g.combinationLimit, 2155.2f);
-    EXPECT_TRUE(frequencyAnalysis.levelPhases.empty());
     generalSettings.disableWaveEditing = false;
     g = geometryFor(PITCH_RANGE_LOW_TO_MID, false, false);
     EXPECT_TRUE(g.keepPhases);
     EXPECT_DOUBLE_EQ(g.combinationLimit, 5000.0);
-    EXPECT_FALSE(frequencyAnalysis.levelPhases.empty());
 }
 
 TEST_F(AnalysisGeometrySetup, ASongWithoutAUsableFormatOrMemoryIsNotSetUp) {
