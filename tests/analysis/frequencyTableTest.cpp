@@ -12,6 +12,7 @@
 #include "analysis/pitchScale.h"
 #include "platform/files.h"
 #include "shell/paths.h"
+#include "support/testSupport.h"
 
 static const double CENTS_TOLERANCE = 10.0;
 static const uint32_t RATE = 44100;
@@ -183,6 +184,41 @@ TEST_F(FrequencyTableTest, HiresSpectraGoThroughTheHiresStoreWithinQuantisation)
         }
     }
     closeHiresFTFile(0);
+}
+
+// The store takes a chunk's Hires spectra from the chunk's own buffer when it stores them
+// before the next chunk; blocks it takes later (the opening holds them back while an undo
+// snapshot copies the files) wait in the Hires buffer meanwhile. Both give the same file.
+TEST_F(FrequencyTableTest, HiresBlocksStoredAtOnceOrHeldBackGiveTheSameFile) {
+    std::vector<double> x = toneSignal(330.0, 8000.0, 2.0, RATE, {1.0, 0.6, 0.3});
+    bytes = toSampleBytes(x, 16);
+    auto storedFile = [&](uint32_t storeEveryChunks) {
+        emptyAnalysisState();
+        setSongFormat(RATE, 16);
+        EXPECT_EQ(setupFrequencyAnalysis(), 1);
+        EXPECT_EQ(openHiresFTFile(FT_UPDATE), 1);
+        setAnalysisSampleBuffer(bytes.data(), uint32_t(x.size()), 0, int64_t(x.size()));
+        uint32_t position = 0, stored = 0, chunks = 0;
+        while (true) {
+            int64_t next = createFrequencyTable(position);
+            if (next < 0 || next == int64_t(position)) break;
+            if (++chunks % storeEveryChunks == 0) {
+                EXPECT_EQ(writeHiresFTBlocks(hiresFiles.hiresFile, hiresFiles.hiresIndexFile, stored, song.blockCount), 1);
+                stored = song.blockCount;
+            }
+            position = uint32_t(next);
+        }
+        EXPECT_EQ(writeHiresFTBlocks(hiresFiles.hiresFile, hiresFiles.hiresIndexFile, stored, song.blockCount), 1);
+        EXPECT_EQ(closeHiresFTFile(1), 1);
+        std::vector<uint8_t> file = readFileBytes(sharedFilePath("CS.ft+"));
+        fileDelete(sharedFilePath("CS.ft+"));
+        fileDelete(sharedFilePath("CS.fi+"));
+        return file;
+    };
+    std::vector<uint8_t> atOnce = storedFile(1);
+    ASSERT_GT(atOnce.size(), 172u * 10) << "172 blocks are stored";
+    EXPECT_EQ(storedFile(3), atOnce) << "two chunks in three wait in the Hires buffer";
+    EXPECT_EQ(storedFile(1000), atOnce) << "every block waits until the end";
 }
 
 TEST_F(FrequencyTableTest, WithWaveEditingDisabledTheEntriesStayAndNoHiresSpectrumIsKept) {

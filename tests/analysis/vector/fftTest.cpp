@@ -167,6 +167,25 @@ TEST_F(ComplexTransform, ForwardThenInverseReturnsTheInput) {
     }
 }
 
+TEST_F(ComplexTransform, RealToSplitIsTheComplexTransformOfRealsToTheBit) {
+    for (unsigned n : {1u, 2u, 4u, 8u, 64u, 1024u, 32768u}) {
+        std::vector<dComplex> complexInput = randomComplex<dComplex>(n, n + 7);
+        std::vector<double> reals(n);
+        for (unsigned j = 0; j < n; j++) {
+            reals[j] = complexInput[j].Re;
+            complexInput[j].Im = 0.0;
+        }
+        std::vector<dComplex> y(n);
+        VCD_FFT(y.data(), complexInput.data(), n, 1);
+        std::vector<double> re(n), im(n);
+        VD_FFTrealToSplit(re.data(), im.data(), reals.data(), n);
+        for (unsigned k = 0; k < n; k++) {
+            ASSERT_EQ(std::memcmp(&re[k], &y[k].Re, sizeof(double)), 0) << "n " << n << " k " << k;
+            ASSERT_EQ(std::memcmp(&im[k], &y[k].Im, sizeof(double)), 0) << "n " << n << " k " << k;
+        }
+    }
+}
+
 class RealTransform : public ComplexTransform {};
 
 TEST_F(RealTransform, ElementZeroHoldsTheSumAndTheAlternatingSum) {
