@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "analysis/analysisSampleBuffer.h"
-#include "analysis/frequencyTable.h"
 #include "analysis/spectrogram.h"
 #include "analysis/vector/window.h"
 #include "analysis/weightTables.h"
@@ -26,7 +25,7 @@ static void release(std::vector<T>& v) {
 
 void releaseFrequencyAnalysis() {
     FrequencyAnalysisState& a = frequencyAnalysis;
-    keepUnstoredHiresBlocks();   // before their chunk buffer goes
+    keepUnstoredHiresBlocks(a.hiresStoredBins);   // before their chunk buffer goes
     release(a.levelPowers);
     release(a.pitchLevels);
     release(a.pitchFrequencies);

@@ -49,14 +49,6 @@ static void moveDataBuffer(FTDataBuffer& to, const FTDataBuffer& from) {
     std::memcpy(to.spare, from.spare, sizeof to.spare);
 }
 
-// The first block whose Hires spectrum the store does not hold yet: those still wait in the
-// Hires buffer. Without open Hires files nothing is known to be stored.
-static uint32_t firstUnstoredHiresBlock(uint32_t windowFirst) {
-    uint32_t stored = 0;
-    if (hiresFiles.hiresIndexFile && getFTIndexCount(hiresFiles.hiresIndexFile, &stored)) return std::max(stored, windowFirst);
-    return windowFirst;
-}
-
 // Makes room for count blocks from b0 on: the window ends at b0 + count and holds at most
 // its capacity, so when it would grow past that its newest blocks move down and its first
 // block advances. The Hires spectra that still wait for the store move with their blocks.
@@ -89,30 +81,6 @@ static void makeWindowRoom(uint32_t b0, uint32_t count) {
         }
     }
     w.firstBlock = moveFrom;
-}
-
-void keepUnstoredHiresBlocks() {
-    FrequencyAnalysisState& a = frequencyAnalysis;
-    StagedHiresBlocks& s = stagedHiresBlocks;
-    const FTBlockWindow& w = ftBlockWindow;
-    if (!s.magnitudes || !hiresBuffer.bins) {
-        s = StagedHiresBlocks{};
-        return;
-    }
-    size_t blockValues = size_t(hiresBuffer.binCount) * 2;
-    uint32_t from = std::max({s.firstBlock, w.firstBlock, firstUnstoredHiresBlock(w.firstBlock)});
-    uint32_t to = std::min({s.endBlock, w.endBlock, w.firstBlock + hiresBuffer.blocks});
-    for (uint32_t b = from; b < to; b++) {
-        double* pairs = hiresBuffer.bins + size_t(b - w.firstBlock) * blockValues;
-        // A slot's memory in one go: a fault per page costs more than the copy.
-        prepareMemory(pairs, size_t(a.hiresStoredBins) * 2 * sizeof(double));
-        const double* magnitudes = s.magnitudes + size_t(b - s.firstBlock) * s.stride;
-        for (uint32_t j = 0; j < a.hiresStoredBins; j++) {
-            pairs[2 * j] = magnitudes[j];
-            pairs[2 * j + 1] = 0.0;
-        }
-    }
-    s = StagedHiresBlocks{};
 }
 
 static void startBlock(uint32_t slot) {
@@ -284,7 +252,7 @@ int64_t createFrequencyTable(uint32_t startSample) {
     if (g.chunkBlocks > w.capacity) return -1;
     if (g.keepPhases && !allocHiresBuffer()) return -1;
     // The last chunk's spectra are about to be overwritten.
-    keepUnstoredHiresBlocks();
+    keepUnstoredHiresBlocks(a.hiresStoredBins);
 
     uint32_t chunkStart = positionOfBlock(b0);
     uint32_t blocks = g.chunkBlocks;

@@ -11,15 +11,11 @@
 // time and appends them to the song (at the song's known end, only the whole blocks left).
 // The window keeps its last 30 s. The new blocks' Hires spectra stay staged in the chunk's
 // buffer (stagedHiresBlocks) until the next call; those the store has not taken by then go
-// into the Hires buffer at their window slots, and move with the window. Returns samplePositionAfterChunk, where the next chunk starts (trunc(time of the end
-// of the last new block x rate + 0.5)); -1 when no pass is set up, or after a message when
+// into the Hires buffer at their window slots, and move with the window. Returns
+// samplePositionAfterChunk, where the next chunk starts (trunc(time of the end of the last
+// new block x rate + 0.5)); -1 when no pass is set up, or after a message when
 // the window arrays, the Hires buffer or the time axis cannot be had.
 int64_t createFrequencyTable(uint32_t startSample);
-
-// Puts the staged Hires spectra the store has not taken (all of them without an open Hires
-// store) into the Hires buffer at their window slots, as (energy, 0) pairs, and ends the
-// staging: the chunk's buffer is about to be overwritten or released.
-void keepUnstoredHiresBlocks();
 
 // The song positions createFrequencyTable(startSample) reads, [*first, *end): half a top
 // frame before the chunk's first block to half a top frame after its last. The caller holds

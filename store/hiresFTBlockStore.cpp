@@ -155,6 +155,35 @@ static const double* binsToStore(uint32_t firstBlock, uint32_t block, size_t* st
     return windowBlockBins(firstBlock, block);
 }
 
+uint32_t firstUnstoredHiresBlock(uint32_t windowFirst) {
+    uint32_t stored = 0;
+    if (hiresFiles.hiresIndexFile && getFTIndexCount(hiresFiles.hiresIndexFile, &stored)) return std::max(stored, windowFirst);
+    return windowFirst;
+}
+
+void keepUnstoredHiresBlocks(uint32_t storedBins) {
+    StagedHiresBlocks& s = stagedHiresBlocks;
+    const FTBlockWindow& w = ftBlockWindow;
+    if (!s.magnitudes || !hiresBuffer.bins) {
+        s = StagedHiresBlocks{};
+        return;
+    }
+    size_t blockValues = size_t(hiresBuffer.binCount) * 2;
+    uint32_t from = std::max({s.firstBlock, w.firstBlock, firstUnstoredHiresBlock(w.firstBlock)});
+    uint32_t to = std::min({s.endBlock, w.endBlock, w.firstBlock + hiresBuffer.blocks});
+    for (uint32_t b = from; b < to; b++) {
+        double* pairs = hiresBuffer.bins + size_t(b - w.firstBlock) * blockValues;
+        // A slot's memory in one go: a fault per page costs more than the copy.
+        prepareMemory(pairs, size_t(storedBins) * 2 * sizeof(double));
+        const double* magnitudes = s.magnitudes + size_t(b - s.firstBlock) * s.stride;
+        for (uint32_t j = 0; j < storedBins; j++) {
+            pairs[2 * j] = magnitudes[j];
+            pairs[2 * j + 1] = 0.0;
+        }
+    }
+    s = StagedHiresBlocks{};
+}
+
 // ---- the stored layout ----
 
 struct StoredHead {

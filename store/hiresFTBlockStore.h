@@ -60,6 +60,13 @@ struct StagedHiresBlocks {
     size_t stride;              // doubles from one block to the next
 };
 extern StagedHiresBlocks stagedHiresBlocks;
+// Puts the staged blocks the store has not taken (all of them without open Hires files) into
+// the Hires buffer at their FTBlockWindow slots, their first storedBins bins as (energy, 0)
+// pairs, and ends the staging: the analysis' chunk buffer is about to be overwritten or released.
+void keepUnstoredHiresBlocks(uint32_t storedBins);
+// The first block from windowFirst on whose Hires spectrum is not on file yet (blocks before
+// it are): the stored count, else windowFirst when it is larger or no Hires files are open.
+uint32_t firstUnstoredHiresBlock(uint32_t windowFirst);
 
 // One block in compressed form, as stored (plus the deviations, which only live in memory).
 struct CompressedHiresBuffer {
