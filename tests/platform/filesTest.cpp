@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 #include <vector>
 
 #include "platform/allocation.h"
@@ -28,31 +29,23 @@ static int lockResultInChild(const std::string& path) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(InstanceLock, ASecondCopyIsRefusedWhileTheFirstHoldsTheLock) {
+TEST_F(InstanceLock, ASecondCopyIsRefusedWhileTheFirstHoldsTheLockAndLetInOnceItIsReleased) {
     std::string path = folder.file("!InUse");
     ASSERT_EQ(takeInstanceLock(path), INSTANCE_LOCK_TAKEN);
     EXPECT_EQ(lockResultInChild(path), INSTANCE_LOCK_HELD);
     EXPECT_TRUE(fileExists(path)) << "the refused copy must leave the first copy's lock file in place";
-}
-
-TEST_F(InstanceLock, AStaleFileLeftByACrashIsTakenOver) {
-    std::string path = folder.file("!InUse");
-    writeFileText(path, "");
-    EXPECT_EQ(takeInstanceLock(path), INSTANCE_LOCK_TAKEN);
-    EXPECT_TRUE(instanceLockHeld());
-}
-
-TEST_F(InstanceLock, ReleasingRemovesTheFileAndLetsTheNextCopyIn) {
-    std::string path = folder.file("!InUse");
-    ASSERT_EQ(takeInstanceLock(path), INSTANCE_LOCK_TAKEN);
     releaseInstanceLock();
     EXPECT_FALSE(fileExists(path));
     EXPECT_EQ(lockResultInChild(path), INSTANCE_LOCK_TAKEN);
 }
 
-TEST_F(InstanceLock, AMissingFolderIsAFailureNotAnotherCopy) {
+TEST_F(InstanceLock, AStaleFileLeftByACrashIsTakenOverAndAMissingFolderIsAFailureNotAnotherCopy) {
     EXPECT_EQ(takeInstanceLock(folder.file("absent/!InUse")), INSTANCE_LOCK_FAILED);
     EXPECT_FALSE(instanceLockHeld());
+    std::string path = folder.file("!InUse");
+    writeFileText(path, "");
+    EXPECT_EQ(takeInstanceLock(path), INSTANCE_LOCK_TAKEN);
+    EXPECT_TRUE(instanceLockHeld());
 }
 
 TEST(FreeDiskSpace, ReportsTheSpaceOfARealFolderAndHonoursTheOverride) {
@@ -74,9 +67,7 @@ TEST(FileFailureInjection, FailsExactlyTheNthCallOfTheChosenOperation) {
     FILE* first = fileOpen(path, "rb");
     FILE* second = fileOpen(path, "rb");
     FILE* third = fileOpen(path, "rb");
-    EXPECT_NE(first, nullptr);
-    EXPECT_EQ(second, nullptr);
-    EXPECT_NE(third, nullptr);
+    EXPECT_EQ(std::tuple(first != nullptr, second != nullptr, third != nullptr), std::tuple(true, false, true));
     failFileCall(FILE_OP_READ, 1);
     char byte = 0;
     EXPECT_EQ(fileRead(&byte, 1, first), 0u);

@@ -67,18 +67,15 @@ TEST_F(MainLoop, TimersFireWhenDueAndStopWhenStopped) {
     setManualClock(true);
     int ticks = 0;
     startTimer(3, 10, [&] { ticks++; });
-    serveMainLoopOnce();
-    EXPECT_EQ(ticks, 0) << "not due before 10 ms";
-    advanceManualClock(10);
-    serveMainLoopOnce();
-    EXPECT_EQ(ticks, 1);
-    advanceManualClock(10);
-    serveMainLoopOnce();
-    EXPECT_EQ(ticks, 2);
-    stopTimer(3);
-    advanceManualClock(50);
-    serveMainLoopOnce();
-    EXPECT_EQ(ticks, 2);
+    // Not due before 10 ms, then once every 10 ms, and never once stopped.
+    std::vector<int> seen;
+    for (int advance : {0, 10, 10, 50}) {
+        if (advance == 50) stopTimer(3);
+        advanceManualClock(uint32_t(advance));
+        serveMainLoopOnce();
+        seen.push_back(ticks);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 2}));
 }
 
 TEST(Clock, TheTimeCounterCountsHundredths) {

@@ -2,6 +2,7 @@
 // and the length of a MIDI file with tempo changes, running status and SMPTE time.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "../audio/waveFixtures.h"
@@ -37,19 +38,15 @@ uint32_t midiMilliseconds(const Bytes& file) {
 TEST(MediaWaveInfo, APcmFileGivesItsFormatAndWholeFramesOfData) {
     MediaWaveInfo info{};
     ASSERT_EQ(parseWave(pcmWave(2, 22050, 16, Bytes(4002, 1)), &info), 1);
-    EXPECT_EQ(info.channels, 2);
-    EXPECT_EQ(info.rate, 22050u);
-    EXPECT_EQ(info.bits, 16);
-    EXPECT_EQ(info.dataOffset, 44u);
-    EXPECT_EQ(info.dataBytes, 4000u);   // 1000 frames; the odd bytes are no frame
+    // 1000 frames; the odd bytes are no frame.
+    EXPECT_EQ(std::tuple(info.channels, info.rate, info.bits, info.dataOffset, info.dataBytes), std::tuple(2, 22050u, 16, 44u, 4000u));
     EXPECT_EQ(mediaWaveMilliseconds(info), 45u);
 
     // A chunk before "fmt " is passed over (with its pad byte); a data chunk claiming more than
     // the file holds plays what is there.
     Bytes file = riffWave({{"LIST", Bytes(5, 'x')}, {"fmt ", formatBody(1, 1, 8000, 8)}, {"data", Bytes(100, 0x80), 1000}});
     ASSERT_EQ(parseWave(file, &info), 1);
-    EXPECT_EQ(info.dataOffset, 12u + 14 + 24 + 8);
-    EXPECT_EQ(info.dataBytes, 100u);
+    EXPECT_EQ(std::tuple(info.dataOffset, info.dataBytes), std::tuple(12u + 14 + 24 + 8, 100u));
 }
 
 TEST(MediaWaveInfo, WhatTheDeviceCannotPlayIsRefused) {

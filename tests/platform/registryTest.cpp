@@ -145,11 +145,9 @@ TEST_F(RegistryValues, BinaryAndDwordValuesRoundTrip) {
     EXPECT_EQ(bytes, placement);
     ASSERT_EQ(regQueryBinary(again, "Empty", &bytes), REG_OK);
     EXPECT_TRUE(bytes.empty());
-    uint32_t value = 7;
-    ASSERT_EQ(regQueryDword(again, "Max", &value), REG_OK);
-    EXPECT_EQ(value, 0xffffffffu);
-    ASSERT_EQ(regQueryDword(again, "Zero", &value), REG_OK);
-    EXPECT_EQ(value, 0u);
+    uint32_t max = 7, zero = 7;
+    EXPECT_EQ(std::tuple(regQueryDword(again, "Max", &max), regQueryDword(again, "Zero", &zero)), std::tuple(REG_OK, REG_OK));
+    EXPECT_EQ(std::pair(max, zero), std::pair(0xffffffffu, 0u));
 
     // A key without values still exists after reloading.
     create(REG_ROOT_MACHINE, "SOFTWARE\\Torvellan\\Melodrift\\1.0\\DataPath");
@@ -181,18 +179,17 @@ TEST_F(RegistryValues, MissingWrongTypeReadOnlyAndStaleKeysAreRefused) {
     uint32_t number = 0;
     std::string text;
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(regQueryDword(key, "Text", &number), REG_WRONG_TYPE);
-    EXPECT_EQ(regQueryBinary(key, "Text", &bytes), REG_WRONG_TYPE);
-    EXPECT_EQ(regQueryString(key, "Absent", &text), REG_NOT_FOUND);
-    EXPECT_EQ(regDeleteValue(key, "Absent"), REG_NOT_FOUND);
+    EXPECT_EQ((std::vector<int>{regQueryDword(key, "Text", &number), regQueryBinary(key, "Text", &bytes),
+                                regQueryString(key, "Absent", &text), regDeleteValue(key, "Absent")}),
+              (std::vector<int>{REG_WRONG_TYPE, REG_WRONG_TYPE, REG_NOT_FOUND, REG_NOT_FOUND}));
     ASSERT_EQ(regSetDword(key, "Drop", 2), REG_OK);
     ASSERT_EQ(regDeleteValue(key, "drop"), REG_OK);
     EXPECT_EQ(readFileText(machineFile()).find("Drop"), std::string::npos) << "a deleted value is gone from the file";
 
     std::string before = readFileText(machineFile());
     RegistryKey readOnly = openRead("SOFTWARE\\Torvellan");
-    EXPECT_EQ(regSetString(readOnly, "Text", "False"), REG_ACCESS_DENIED);
-    EXPECT_EQ(regDeleteValue(readOnly, "Text"), REG_ACCESS_DENIED);
+    EXPECT_EQ(std::tuple(regSetString(readOnly, "Text", "False"), regDeleteValue(readOnly, "Text")),
+              std::tuple(REG_ACCESS_DENIED, REG_ACCESS_DENIED));
     EXPECT_EQ(readFileText(machineFile()), before);
 
     regCloseKey(readOnly);

@@ -14,9 +14,8 @@ protected:
 TEST_F(HeadlessUi, MessagesCarryTheProgramTitleAndTheirKind) {
     showMessage(MESSAGE_ERROR, "File could not be closed");
     ASSERT_EQ(uiCalls().size(), 1u);
-    EXPECT_EQ(uiCalls()[0].title, "Message from Torvellan Melodrift");
-    EXPECT_EQ(uiCalls()[0].kind, MESSAGE_ERROR);
-    EXPECT_EQ(uiCalls()[0].buttons, BUTTONS_OK);
+    EXPECT_EQ(std::tuple(uiCalls()[0].title, uiCalls()[0].kind, uiCalls()[0].buttons),
+              std::tuple("Message from Torvellan Melodrift", MESSAGE_ERROR, BUTTONS_OK));
     EXPECT_EQ(lastMessageText(), "File could not be closed");
 }
 
@@ -41,8 +40,7 @@ TEST_F(HeadlessUi, StatusCursorProgressAndBeepAreRecordedInOrder) {
     for (const UiCall& call : uiCalls()) kinds.push_back(call.call);
     EXPECT_EQ(kinds, (std::vector<int>{UI_WAIT_CURSOR, UI_STATUS_TEXT, UI_PROGRESS_BEGIN, UI_PROGRESS_STEP,
                                        UI_PROGRESS_END, UI_STATUS_TEXT, UI_WAIT_CURSOR, UI_BEEP}));
-    EXPECT_EQ(uiCalls()[1].text, "Deleting...");
-    EXPECT_EQ(uiCalls()[2].value, 3);
+    EXPECT_EQ(std::tuple(uiCalls()[1].text, uiCalls()[2].value), std::tuple("Deleting...", 3));
     EXPECT_EQ(lastMessageText(), "") << "no box was shown";
 }
 

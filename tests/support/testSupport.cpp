@@ -112,6 +112,12 @@ uint32_t getU32(const std::vector<uint8_t>& b, size_t offset) {
            uint32_t(b.at(offset + 3)) << 24;
 }
 
+std::vector<int16_t> samples16Of(const std::vector<uint8_t>& bytes, size_t offset) {
+    std::vector<int16_t> samples;
+    for (size_t i = offset; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(getU16(bytes, i)));
+    return samples;
+}
+
 void useTestFolders(const TempFolder& folder) {
     setenv("MELODRIFT_CONFIG_DIR", folder.file("config").c_str(), 1);
     resetRegistry();

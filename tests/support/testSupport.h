@@ -62,6 +62,8 @@ void putU32(std::vector<uint8_t>& b, uint32_t v);
 void putTag(std::vector<uint8_t>& b, const char* fourCC);
 uint16_t getU16(const std::vector<uint8_t>& b, size_t offset);
 uint32_t getU32(const std::vector<uint8_t>& b, size_t offset);
+// The little-endian 16-bit samples of bytes from offset on.
+std::vector<int16_t> samples16Of(const std::vector<uint8_t>& bytes, size_t offset = 0);
 
 // Points the shared base path, the resource path and MELODRIFT_CONFIG_DIR into folder,
 // creates the shared folder and forgets the registry's cached roots.

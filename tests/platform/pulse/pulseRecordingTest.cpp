@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../../audio/waveFixtures.h"
@@ -39,15 +40,12 @@ namespace {
 
 const uint32_t RATE = 44100;
 
-class PulseRecording : public ::testing::Test {
+class PulseRecording : public SharedFolderTest {
 protected:
     void SetUp() override {
-        savedPaths = paths;
-        setSharedBasePath(folder.path());
-        makeFolder(paths.sharedFolder);
+        SharedFolderTest::SetUp();
         resetSettings();
         closeSong();
-        clearUiCalls();
         setFreeDiskSpaceOverride(int64_t(1) << 40);
         setManualClock(true);   // recognition after every chunk, as in an opening under test
         setCaptureEventHandler([] { handleCaptureNotification(); });
@@ -66,8 +64,8 @@ protected:
         setManualClock(false);
         closeSong();
         resetMainLoop();
-        paths = savedPaths;
         setFreeDiskSpaceOverride(NO_FREE_SPACE_OVERRIDE);
+        SharedFolderTest::TearDown();
     }
     template <class Pred> bool serveUntil(Pred pred, int seconds) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -75,15 +73,7 @@ protected:
             if (serveMainLoopOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return pred();
     }
-    TempFolder folder;
-    Paths savedPaths;
 };
-
-std::vector<int16_t> samplesOf(const std::vector<uint8_t>& bytes, size_t from) {
-    std::vector<int16_t> samples;
-    for (size_t i = from; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
-    return samples;
-}
 
 }  // namespace
 
@@ -130,12 +120,11 @@ TEST_F(PulseRecording, AMelodyPlayedIntoTheSinkIsRecordedWithItsSamplesAndNotes)
     applyWaveMask(copy, WAVE_PLAIN);
     std::vector<uint8_t> file = readFileBytes(copy);
     uint32_t frames = uint32_t(std::llround(songDuration() * RATE));
-    EXPECT_EQ(file.size(), WORKING_WAVE_HEADER_BYTES + frames * 2);
-    EXPECT_EQ(getU32(file, 52), frames * 2);
+    EXPECT_EQ(std::tuple(file.size(), getU32(file, 52)), std::tuple(WORKING_WAVE_HEADER_BYTES + frames * 2, frames * 2));
 
     // The played melody stands in the recording: found by its first samples, then compared whole.
-    std::vector<int16_t> recorded = samplesOf(file, WORKING_WAVE_HEADER_BYTES);
-    std::vector<int16_t> played16 = samplesOf(melody, 0);
+    std::vector<int16_t> recorded = samples16Of(file, WORKING_WAVE_HEADER_BYTES);
+    std::vector<int16_t> played16 = samples16Of(melody, 0);
     size_t firstSound = 0;
     while (firstSound < played16.size() && played16[firstSound] == 0) firstSound++;
     std::vector<int16_t> probe(played16.begin() + long(firstSound), played16.begin() + long(firstSound) + 2048);
