@@ -11,28 +11,14 @@
 #include <thread>
 #include <tuple>
 
-#include "analysis/frequencyAnalysis.h"
-#include "analysis/recognitionOptions.h"
-#include "analysis/signalGenerator.h"
-#include "audio/audioActivity.h"
-#include "audio/openWaveFile.h"
 #include "audio/openingFixtures.h"
 #include "audio/waveWorkingFile.h"
 #include "notes/noteList.h"
 #include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/mainloop.h"
 #include "platform/sync.h"
-#include "platform/ui.h"
-#include "shell/closeSong.h"
-#include "shell/mainFrame.h"
-#include "shell/paths.h"
 #include "shell/saveSong.h"
-#include "shell/settings.h"
 #include "store/ftBlockStore.h"
 #include "store/hiresFTBlockStore.h"
-#include "store/song.h"
-#include "support/testSupport.h"
 
 namespace {
 
@@ -56,10 +42,10 @@ std::vector<uint8_t> workingSamples() {
     return std::vector<uint8_t>(bytes.begin() + WORKING_WAVE_HEADER_BYTES, bytes.end());
 }
 
-// The block count stored at the head of an index file.
-uint32_t storedIndexCount(const char* name) {
-    std::vector<uint8_t> bytes = readFileBytes(sharedFilePath(name));
-    return bytes.size() >= 4 ? getU32(bytes, 0) : 0;
+// The block counts stored at the heads of CS.fi and CS.fi+.
+std::pair<uint32_t, uint32_t> storedIndexCounts() {
+    std::vector<uint8_t> ft = readFileBytes(sharedFilePath("CS.fi")), hires = readFileBytes(sharedFilePath("CS.fi+"));
+    return {ft.size() >= 4 ? getU32(ft, 0) : 0, hires.size() >= 4 ? getU32(hires, 0) : 0};
 }
 
 bool processingMutexFree() {
@@ -94,12 +80,9 @@ TEST_F(OpenWaveRefusals, AFileTheSongCannotTakeIsRefusedAndTheSongKeepsWhatItHas
         clearUiCalls();
         EXPECT_EQ(openWaveFile(path), 1);
         EXPECT_EQ(lastMessageText(), text);
-        EXPECT_EQ(messageCount(), 1);
-        EXPECT_EQ(uiCalls().back().kind, MESSAGE_ERROR);
-        EXPECT_FALSE(audioActivity.opening);
-        EXPECT_EQ(song.blockCount, blocks);
-        EXPECT_EQ(song.waveFormat.samplesPerSec, RATE);
-        EXPECT_EQ(noteList.count, notes);
+        EXPECT_EQ(std::tuple(messageCount(), uiCalls().back().kind, audioActivity.opening, song.blockCount,
+                             song.waveFormat.samplesPerSec, noteList.count),
+                  std::tuple(1, MESSAGE_ERROR, false, blocks, RATE, notes));
         int i = 0;
         for (const char* name : {"CS.fw", "CS.ft", "CS.fi", "CS.fi+"})
             EXPECT_EQ(readFileBytes(sharedFilePath(name)), files[i++]) << name;
@@ -163,11 +146,9 @@ TEST_F(OpenWaveRefusals, FilesTheProgramCannotTakeGetTheirMessagesAndCreateNothi
         setFreeDiskSpaceOverride(c.busy == DISK_LOW ? 104857600 - 1 : 104857600);
         EXPECT_EQ(openWaveFile(c.path), 1);
         EXPECT_EQ(lastMessageText(), c.text) << c.path;
-        EXPECT_EQ(messageCount(), 1);
-        EXPECT_FALSE(audioActivity.opening);
-        EXPECT_EQ(song.blockCount, 0u);
-        EXPECT_FALSE(fileExists(sharedFilePath("CS.fw")));
-        EXPECT_FALSE(fileExists(sharedFilePath("CS.ft")));
+        EXPECT_EQ(std::tuple(messageCount(), audioActivity.opening, song.blockCount, fileExists(sharedFilePath("CS.fw")),
+                             fileExists(sharedFilePath("CS.ft"))),
+                  std::tuple(1, false, 0u, false, false));
     }
     audioActivity.recording = false;
     setFreeDiskSpaceOverride(104857600);
@@ -181,10 +162,8 @@ TEST_F(OpenWaveRefusals, CancellingTheQuickPreferencesDoesNothing) {
     asked = 0;
     openingState.quickPreferences = [] { return asked++, 0; };
     EXPECT_EQ(openWaveFile(path), 0);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(messageCount(), 0);
-    EXPECT_FALSE(audioActivity.opening);
-    EXPECT_FALSE(fileExists(sharedFilePath("CS.fw")));
+    EXPECT_EQ(std::tuple(asked, messageCount(), audioActivity.opening, fileExists(sharedFilePath("CS.fw"))),
+              std::tuple(1, 0, false, false));
     // Not asked again when the song is no longer empty.
     openingState.quickPreferences = [] { return asked++, 1; };
     openAndWait(path);
@@ -228,19 +207,16 @@ TEST_F(OpenWaveWorker, EachFileIsStoredAsItsWholeBlocksOfOneChannel) {
         closeSong();
         openAndWait(c.path);
         size_t bytes = size_t(c.blocks) * BLOCK * (c.bits / 8);
-        EXPECT_EQ(song.blockCount, c.blocks) << c.path;
-        EXPECT_EQ(song.waveFormat.channels, c.channels);
-        EXPECT_EQ(song.waveFormat.bitsPerSample, c.bits);
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(std::tuple(song.blockCount, song.waveFormat.channels, song.waveFormat.bitsPerSample),
+                  std::tuple(c.blocks, uint16_t(c.channels), uint16_t(c.bits)));
         EXPECT_NEAR(songDuration(), double(c.blocks) * BLOCK / RATE, 1e-9);
         EXPECT_EQ(song.workingWaveBytes, bytes);
         std::vector<uint8_t> stored = workingSamples();
         ASSERT_EQ(stored.size(), bytes);
-        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), c.mono.begin())) << c.path;
-        EXPECT_EQ(storedIndexCount("CS.fi"), c.blocks);
-        EXPECT_EQ(storedIndexCount("CS.fi+"), c.blocks);
-        EXPECT_FALSE(ftFilesOpen());
-        EXPECT_FALSE(hiresFilesOpen());
-        EXPECT_EQ(analysisBuffersReady(), 0);
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), c.mono.begin()));
+        EXPECT_EQ(storedIndexCounts(), std::pair(c.blocks, c.blocks));
+        EXPECT_EQ(std::tuple(bool(ftFilesOpen()), bool(hiresFilesOpen()), analysisBuffersReady()), std::tuple(false, false, 0));
         if (c.blocks == 0) { EXPECT_EQ(noteList.count, 0); }
     }
     // At rest CS.fw is masked, with a header that agrees with its data.
@@ -279,8 +255,7 @@ TEST_F(OpenWaveWorker, StoppingPartWayKeepsWhatWasAnalysed) {
     std::vector<uint8_t> stored = workingSamples();
     ASSERT_EQ(stored.size(), size_t(blocks) * BLOCK * 2);
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), samples.begin()));
-    EXPECT_EQ(storedIndexCount("CS.fi"), blocks);
-    EXPECT_EQ(storedIndexCount("CS.fi+"), blocks);
+    EXPECT_EQ(storedIndexCounts(), std::pair(blocks, blocks));
     for (int i = 0; i < noteList.count; i++) EXPECT_LE(noteList.notes[i].waveEnd, songDuration() + 1e-4);
     EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R') << "masked again";
     EXPECT_TRUE(processingMutexFree());
@@ -301,8 +276,7 @@ TEST_F(OpenWaveWorker, ASecondFileIsAppendedToTheOpenSong) {
     size_t split = size_t(firstBlocks) * BLOCK * 2;
     EXPECT_TRUE(std::equal(stored.begin(), stored.begin() + ptrdiff_t(split), first.begin()));
     EXPECT_TRUE(std::equal(stored.begin() + ptrdiff_t(split), stored.end(), second.begin()));
-    EXPECT_EQ(storedIndexCount("CS.fi"), song.blockCount);
-    EXPECT_EQ(storedIndexCount("CS.fi+"), song.blockCount);
+    EXPECT_EQ(storedIndexCounts(), std::pair(song.blockCount, song.blockCount));
     // The song keeps the first file's name.
     EXPECT_EQ(songNames.remembered[OUTPUT_WAVE], folder.file("first"));
     EXPECT_EQ(messageCount(), 0);
@@ -313,8 +287,7 @@ TEST_F(OpenWaveWorker, ASecondFileIsAppendedToTheOpenSong) {
 TEST_F(OpenWaveWorker, ASongLongerThanTheWindowIsRecognisedAndStoredThroughout) {
     openAndWait(writeMono("long.wav", melodyBytes(40.0)));
     ASSERT_EQ(song.blockCount, uint32_t(40.0 * RATE) / BLOCK);
-    EXPECT_EQ(storedIndexCount("CS.fi"), song.blockCount);
-    EXPECT_EQ(storedIndexCount("CS.fi+"), song.blockCount);
+    EXPECT_EQ(storedIndexCounts(), std::pair(song.blockCount, song.blockCount));
     uint32_t capacity = ftBlockWindow.capacity;
     ASSERT_LT(capacity, song.blockCount);
     uint32_t unrecognised = 0;
@@ -368,7 +341,7 @@ TEST_F(OpenWaveWorker, ASourceTheWorkerCannotOpenAgainEndsTheOpeningKeepingWhatW
         std::vector<uint8_t> stored = workingSamples();
         ASSERT_EQ(stored.size(), size_t(blocks) * BLOCK * 2);
         EXPECT_TRUE(std::equal(stored.begin(), stored.end(), samples.begin()));
-        EXPECT_EQ(storedIndexCount("CS.fi"), blocks);
+        EXPECT_EQ(storedIndexCounts().first, blocks);
     }
 }
 
@@ -488,17 +461,14 @@ std::vector<uint8_t> constantSamples(int value, uint32_t count, int bits) {
     return toSampleBytes(x, bits);
 }
 
+// 16 bits: reference 23166.269; rms 2000 gives 255 x log10(1277.05) / log10(22443.32) = 182.04;
+// at or below a thirty-second of the reference there is no bar, and louder is full scale.
+// 8 bits: reference 89.789; 128 + 40 gives 255 x log10(38.194) / log10(87.983) = 207.47.
 TEST_F(OpenWaveLevelMeter, LevelsFollowTheLogarithmicRule) {
-    // 16 bits: reference 23166.269; rms 2000 gives 255 x log10(1277.05) / log10(22443.32) = 182.04.
-    EXPECT_EQ(levelMeterValue(constantSamples(-2000, 64, 16).data(), 64, 16), 182);
-    EXPECT_EQ(levelMeterValue(constantSamples(0, 64, 16).data(), 64, 16), 0);
-    // At or below a thirty-second of the reference there is no bar.
-    EXPECT_EQ(levelMeterValue(constantSamples(723, 64, 16).data(), 64, 16), 0);
-    EXPECT_EQ(levelMeterValue(constantSamples(23167, 64, 16).data(), 64, 16), 255);
-    EXPECT_EQ(levelMeterValue(constantSamples(32767, 64, 16).data(), 64, 16), 255) << "louder is full scale";
-    // 8 bits: reference 89.789; 128 + 40 gives 255 x log10(38.194) / log10(87.983) = 207.47.
-    EXPECT_EQ(levelMeterValue(constantSamples(168, 64, 8).data(), 64, 8), 207);
-    EXPECT_EQ(levelMeterValue(constantSamples(128, 64, 8).data(), 64, 8), 0);
+    const std::tuple<int, int, int> cases[] = {{-2000, 16, 182}, {0, 16, 0},  {723, 16, 0},  {23167, 16, 255},
+                                               {32767, 16, 255}, {168, 8, 207}, {128, 8, 0}};
+    for (auto [value, bits, level] : cases)
+        EXPECT_EQ(levelMeterValue(constantSamples(value, 64, bits).data(), 64, bits), level) << value << " at " << bits;
     EXPECT_EQ(levelMeterValue(nullptr, 0, 16), 0);
 }
 

@@ -6,27 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/frequencyAnalysis.h"
-#include "analysis/noteRecognition.h"
 #include "analysis/wholeSongAnalysis.h"
-#include "analysis/recognitionOptions.h"
-#include "analysis/signalGenerator.h"
-#include "audio/audioActivity.h"
-#include "audio/openWaveFile.h"
 #include "audio/openingFixtures.h"
 #include "notes/noteList.h"
 #include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/mainloop.h"
-#include "platform/ui.h"
-#include "shell/closeSong.h"
-#include "shell/paths.h"
-#include "shell/settings.h"
 #include "store/ftBlockStore.h"
 #include "store/hiresFTBlockStore.h"
-#include "store/song.h"
 #include "store/workingFiles.h"
-#include "support/testSupport.h"
 
 namespace {
 

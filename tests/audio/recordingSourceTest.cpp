@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "audio/recording.h"
 #include "audio/recordingSource.h"
@@ -56,13 +57,10 @@ TEST_F(RecordingSource, TheMicrophoneButtonChoosesTheLastMicrophoneAtThreeQuarte
     const RecordingPage& p = recordingPage;
     EXPECT_EQ(p.groupTitle, "Source and level - Fake mixer");
     EXPECT_EQ(p.sources, (std::vector<std::string>{"Line In", "Front Microphone", "Rear Mic"}));
-    EXPECT_EQ(p.selectedSource, 0);
-    EXPECT_TRUE(p.sourcesEnabled);
+    EXPECT_EQ(std::pair(p.selectedSource, p.sourcesEnabled), std::pair(0, true));
     setUpMicrophone();
-    EXPECT_EQ(fakeMixer.selected, 2);
-    EXPECT_EQ(fakeMixer.levels[2], 49151);
-    EXPECT_TRUE(fakeMixer.on[2]);   // switched on, as it was off
-    EXPECT_EQ(p.selectedSource, 2);
+    // Rear Mic, three quarters of 65535, switched on as it was off.
+    EXPECT_EQ(std::tuple(fakeMixer.selected, fakeMixer.levels[2], bool(fakeMixer.on[2]), p.selectedSource), std::tuple(2, 49151, true, 2));
 }
 
 TEST_F(RecordingSource, TheSliderHasTheLoudestAtItsTop) {
@@ -102,15 +100,11 @@ TEST_F(RecordingSource, AFailingMixerLeavesThePageAsItWasAndCancellingPutsTheSou
     EXPECT_EQ(fakeMixer.selected, 1);
     fakeMixer.failing = true;
     setRecordingSource(2, 100, false);
-    EXPECT_EQ(recordingPage.selectedSource, 1);
-    EXPECT_EQ(recordingPage.level, 12345);
-    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(std::tuple(recordingPage.selectedSource, recordingPage.level, messageCount()), std::tuple(1, 12345, 0));
     fakeMixer.failing = false;
     cancelPreferences();
-    EXPECT_EQ(fakeMixer.selected, 0);
-    EXPECT_EQ(fakeMixer.levels[0], 20000);
-    EXPECT_FALSE(fakeMixer.isOpen);
-    EXPECT_FALSE(preferencesState.shown);
+    EXPECT_EQ(std::tuple(fakeMixer.selected, fakeMixer.levels[0], fakeMixer.isOpen, preferencesState.shown),
+              std::tuple(0, 20000, false, false));
 }
 
 TEST_F(RecordingSource, TheQualityListOffersWhatTheInputCanRecord) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "analysis/frequencyAnalysis.h"
@@ -44,21 +45,13 @@ std::vector<uint8_t> melodyBytes(double seconds, uint32_t rate = RATE) {
     return bytes;
 }
 
-std::vector<int16_t> samplesOf(const std::vector<uint8_t>& bytes, size_t from = 0) {
-    std::vector<int16_t> samples;
-    for (size_t i = from; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
-    return samples;
-}
-
 int speedWarnings = 0;
 
 
-class Recording : public ::testing::Test {
+class Recording : public SharedFolderTest {
 protected:
     void SetUp() override {
-        savedPaths = paths;
-        setSharedBasePath(folder.path());
-        makeFolder(paths.sharedFolder);
+        SharedFolderTest::SetUp();
         clean();
         setManualClock(true);
         setCaptureEventHandler([] { handleCaptureNotification(); });
@@ -68,8 +61,8 @@ protected:
         recordingHooks = RecordingHooks{};
         setCaptureEventHandler(nullptr);
         setManualClock(false);
-        paths = savedPaths;
         setFreeDiskSpaceOverride(NO_FREE_SPACE_OVERRIDE);
+        SharedFolderTest::TearDown();
     }
     void clean() {
         resetRecordingState();
@@ -123,8 +116,6 @@ protected:
         applyWaveMask(copy, WAVE_PLAIN);
         return readFileBytes(copy);
     }
-    TempFolder folder;
-    Paths savedPaths;
 };
 
 }  // namespace
@@ -143,8 +134,8 @@ TEST_F(Recording, ARecordingHoldsWhatWasCapturedAndTheNotesOfAnOpeningOfIt) {
     EXPECT_EQ(messageCount(), 0) << lastMessageText();
     EXPECT_EQ(recordLabel(), std::string("&Record Audio..."));
     // Sample for sample what was fed, then the silence that followed it.
-    std::vector<int16_t> fed = samplesOf(melodyBytes(6.0));
-    std::vector<int16_t> recorded = samplesOf(workingFile(), WORKING_WAVE_HEADER_BYTES);
+    std::vector<int16_t> fed = samples16Of(melodyBytes(6.0));
+    std::vector<int16_t> recorded = samples16Of(workingFile(), WORKING_WAVE_HEADER_BYTES);
     ASSERT_GE(recorded.size(), fed.size());
     EXPECT_TRUE(std::equal(fed.begin(), fed.end(), recorded.begin()));
     EXPECT_TRUE(std::all_of(recorded.begin() + long(fed.size()), recorded.end(), [](int16_t s) { return s == 0; }));
@@ -164,9 +155,9 @@ TEST_F(Recording, TheWorkingFileIsFinalisedToTheSongsLength) {
     uint32_t frames = uint32_t(std::llround(songDuration() * RATE));
     ASSERT_GT(frames, uint32_t(2.0 * RATE));
     EXPECT_EQ(file.size(), WORKING_WAVE_HEADER_BYTES + frames * 2);
-    EXPECT_EQ(getU32(file, 52), frames * 2);                     // data bytes
-    EXPECT_EQ(getU32(file, WORKING_WAVE_FACT_OFFSET), frames);   // samples
-    EXPECT_EQ(getU32(file, 4), file.size() - 8);                 // RIFF size
+    // The data bytes, the samples and the RIFF size.
+    EXPECT_EQ(std::tuple(getU32(file, 52), getU32(file, WORKING_WAVE_FACT_OFFSET), getU32(file, 4)),
+              std::tuple(frames * 2, frames, file.size() - 8));
     EXPECT_FALSE(fileExists(sharedFilePath(RECORDING_MARKER_FILE)));
     // At rest the working file is masked again.
     EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R');
@@ -177,10 +168,9 @@ TEST_F(Recording, TheQualitySettingChoosesTheFormatOfANewSongButTheSongsFormatWi
     globalSettings.inputWaveQuality = 9;   // "Medium": 22,050 Hz 16-bit
     recordFor(1.0);
     std::vector<uint8_t> file = workingFile();
-    EXPECT_EQ(getU16(file, 22), 1);          // channels
-    EXPECT_EQ(getU32(file, 24), 22050u);     // rate
-    EXPECT_EQ(getU16(file, 34), 16);         // bits
-    EXPECT_EQ(song.waveFormat.samplesPerSec, 22050u);
+    // The channels, the rate and the bits.
+    EXPECT_EQ(std::tuple(getU16(file, 22), getU32(file, 24), getU16(file, 34), song.waveFormat.samplesPerSec),
+              std::tuple(1, 22050u, 16, 22050u));
 
     double first = songDuration();
     globalSettings.inputWaveQuality = 5;   // "High" is chosen now, but the song is 22,050 Hz
@@ -225,26 +215,23 @@ TEST_F(Recording, APressSoonAfterTheStopIsIgnoredAndALaterOneEndsTheFinishingAtO
     EXPECT_EQ(file.size(), WORKING_WAVE_HEADER_BYTES + getU32(file, 52));
 }
 
-TEST_F(Recording, FreeSpaceBelow20MiBStopsTheRecordingAndKeepsWhatWasRecorded) {
-    useFeeder(writeMelody("melody.wav", 10.0));
-    ASSERT_EQ(startRecording(), 0);
-    ASSERT_TRUE(serveUntil([&] { return secondsStored() >= 2.0; }));
-    setFreeDiskSpaceOverride(RECORDING_DISK_SPACE_STOP - 1);
-    ASSERT_TRUE(serveUntil([] { return !audioActivity.recording; }));
-    EXPECT_EQ(lastMessageText(), RECORDING_DISK_VERY_LOW_TEXT);
-    EXPECT_GE(songDuration(), 2.0);
-    std::vector<uint8_t> file = workingFile();
-    EXPECT_EQ(getU32(file, 52), uint32_t(std::llround(songDuration() * RATE)) * 2);
-}
-
-TEST_F(Recording, AnInputThatFailsEndsTheRecordingWithWhatItHadCaptured) {
-    useFeeder(writeMelody("melody.wav", 10.0));
-    ASSERT_EQ(startRecording(), 0);
-    ASSERT_TRUE(serveUntil([&] { return secondsStored() >= 2.0; }));
-    reportCaptureFailure();
-    ASSERT_TRUE(serveUntil([] { return !audioActivity.recording; }));
-    EXPECT_GE(songDuration(), 2.0);
-    EXPECT_EQ(getU32(workingFile(), 52), uint32_t(std::llround(songDuration() * RATE)) * 2);
+// Free space below 20 MiB (with its message) or an input that fails ends the recording, which
+// keeps what was captured.
+TEST_F(Recording, AFullDiskOrAFailedInputEndsTheRecordingKeepingWhatWasRecorded) {
+    std::string melody = writeMelody("melody.wav", 10.0);
+    for (bool diskFull : {true, false}) {
+        SCOPED_TRACE(diskFull ? "disk full" : "input failed");
+        clean();
+        useFeeder(melody);
+        ASSERT_EQ(startRecording(), 0);
+        ASSERT_TRUE(serveUntil([&] { return secondsStored() >= 2.0; }));
+        if (diskFull) setFreeDiskSpaceOverride(RECORDING_DISK_SPACE_STOP - 1);
+        else reportCaptureFailure();
+        ASSERT_TRUE(serveUntil([] { return !audioActivity.recording; }));
+        if (diskFull) { EXPECT_EQ(lastMessageText(), RECORDING_DISK_VERY_LOW_TEXT); }
+        EXPECT_GE(songDuration(), 2.0);
+        EXPECT_EQ(getU32(workingFile(), 52), uint32_t(std::llround(songDuration() * RATE)) * 2);
+    }
 }
 
 TEST_F(Recording, RefusalsLeaveTheSongAsItWas) {

@@ -98,7 +98,7 @@ TEST_F(WaveFileOpen, TheDataChunkAndTheFrameCountAreFoundAsTheFileHoldsThem) {
     EXPECT_EQ(messageCount(), 0);
 }
 
-TEST_F(WaveFileOpen, OverlongChunkAsksWithTheWarningIconAndYesGoesOn) {
+TEST_F(WaveFileOpen, OverlongChunkAsksWithTheWarningIconYesGoesOnAndNoGives8LeavingNothingOpen) {
     std::vector<uint8_t> bytes = riffWave({{"fmt ", formatBody(1, 1, 8000, 8)}, {"data", hundredBytes, 200}});
     presetAnswers({ANSWER_YES});
     ASSERT_EQ(open(bytes), WIO_OPENED);
@@ -111,20 +111,12 @@ TEST_F(WaveFileOpen, OverlongChunkAsksWithTheWarningIconAndYesGoesOn) {
               "This wave file might be corrupt. The RIFF chunk.ckid '61746164' (data offset at 44) specifies a cksize "
               "of 200 that extends beyond what the RIFF header cksize of 136 allows. Attempt to load?");
     // Yes loads the chunk, but only as far as the file goes.
-    EXPECT_EQ(info.dataBytes, 100u);
-    EXPECT_EQ(info.dataSamples, 100u);
-}
-
-TEST_F(WaveFileOpen, NoToTheQuestionGives8AndLeavesNothingOpen) {
-    std::vector<uint8_t> bytes = riffWave({{"fmt ", formatBody(1, 1, 8000, 8)}, {"data", hundredBytes, 200}});
-    writeFileBytes(path, bytes);
+    EXPECT_EQ(std::pair(info.dataBytes, info.dataSamples), std::pair(100u, 100u));
+    wioFileClose(&info);
     int before = openDescriptors();
     presetAnswers({ANSWER_NO});
     EXPECT_EQ(wioFileOpen(&info, path, 0), WIO_DECLINED);
-    EXPECT_EQ(info.file, nullptr);
-    EXPECT_EQ(info.format, nullptr);
-    EXPECT_EQ(openDescriptors(), before);
-    EXPECT_EQ(messageCount(), 1);
+    EXPECT_EQ(std::tuple(info.file, info.format, openDescriptors(), messageCount()), std::tuple(nullptr, nullptr, before, 2));
 }
 
 TEST_F(WaveFileOpen, EveryChunkBeyondATooSmallRiffSizeIsAskedAbout) {
@@ -296,7 +288,7 @@ std::vector<uint8_t> samples16(std::initializer_list<int16_t> values) {
 }
 
 // The mean of a frame's channels truncates towards zero; what the file lacks at its end (a
-// half frame too) is silence.
+// half frame too) is silence; a sample size other than 8 or 16 bits leaves the destination alone.
 TEST_F(WaveDownmix, EachFrameBecomesTheMeanOfItsChannels) {
     struct Case {
         std::vector<uint8_t> input;
@@ -311,6 +303,7 @@ TEST_F(WaveDownmix, EachFrameBecomesTheMeanOfItsChannels) {
         {{10, 20, 30, 40, 50}, 2, 8, {15, 35, 0x80, 0x80, 0x80, 0x80}, 2},
         {samples16({1000, 3000, 7}), 2, 16, samples16({2000, 0, 0, 0}), 2},
         {{1, 2, 3}, 1, 8, {1, 2, 3, 0x80, 0x80, 0x80}, 3},
+        {std::vector<uint8_t>(12, 0x11), 2, 24, std::vector<uint8_t>(6, 0xEE), 0},   // other sizes: left as they were
     };
     for (const Case& c : cases) {
         EXPECT_EQ(downmix(c.input, c.channels, c.bits, uint32_t(c.output.size())), c.output);
@@ -331,12 +324,6 @@ TEST_F(WaveDownmix, LongReadsCrossThePieceBoundary) {
     }
     std::vector<uint8_t> out = downmix(bytes, 2, 16, uint32_t(expected.size()));
     EXPECT_EQ(out, expected);
-}
-
-TEST_F(WaveDownmix, OtherSampleSizesLeaveTheDestinationAsItWas) {
-    std::vector<uint8_t> out = downmix(std::vector<uint8_t>(12, 0x11), 2, 24, 6, 0x5A);
-    EXPECT_EQ(out, std::vector<uint8_t>(6, 0x5A));
-    EXPECT_EQ(returned, 0u);
 }
 
 TEST_F(WaveDownmix, TruncatedFileReadsOnlyToItsEnd) {

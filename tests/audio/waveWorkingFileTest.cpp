@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -102,23 +103,17 @@ TEST_F(WaveWorkingFile, NewFileHasTheExact56ByteHeaderForOneChannel) {
 
     setSong(8000, 8, 0, 0.0, 3);
     ASSERT_EQ(createWaveWorkingFile(), 0);
-    std::vector<uint8_t> expected = waveHeader(8000, 8, 0, 0);
-    EXPECT_EQ(readFileBytes(workingPath()), expected);
-    EXPECT_EQ(getU32(expected, 28), 8000u);   // byte rate of one 8-bit channel
+    EXPECT_EQ(readFileBytes(workingPath()), waveHeader(8000, 8, 0, 0));
 }
 
 TEST_F(WaveWorkingFile, FileThatCannotBeCreatedShowsCannotAndThePath) {
     setSong(8000, 8, 0, 0.0);
-    failFileCall(FILE_OP_OPEN, 1);
-    EXPECT_EQ(createWaveWorkingFile(), 1);
-    EXPECT_EQ(lastMessageText(), "Cannot " + workingPath());
-    EXPECT_EQ(uiCalls().back().kind, MESSAGE_ERROR);
-    EXPECT_TRUE(workingFileMutexFree());
-
-    failFileCall(FILE_OP_WRITE, 1);
-    EXPECT_EQ(createWaveWorkingFile(), 1);
-    EXPECT_EQ(lastMessageText(), "Bytes were not stored properly");
-    EXPECT_TRUE(workingFileMutexFree());
+    for (auto [op, text] : {std::pair(FILE_OP_OPEN, "Cannot " + workingPath()),
+                            std::pair(FILE_OP_WRITE, std::string("Bytes were not stored properly"))}) {
+        failFileCall(op, 1);
+        EXPECT_EQ(createWaveWorkingFile(), 1);
+        EXPECT_EQ(std::tuple(lastMessageText(), uiCalls().back().kind, workingFileMutexFree()), std::tuple(text, MESSAGE_ERROR, true));
+    }
 }
 
 TEST_F(WaveWorkingFile, AnEmptySongAdoptsTheIncomingFormatAndOneWithBlocksRefusesAnotherRateOrSampleSize) {
@@ -128,8 +123,7 @@ TEST_F(WaveWorkingFile, AnEmptySongAdoptsTheIncomingFormatAndOneWithBlocksRefuse
     setSong(22050, 16, 10, 0.01);
     EXPECT_EQ(acceptWaveFormat(WaveFormatRecord{1, 1, 44100, 88200, 2, 16, 0}), 0);
     EXPECT_EQ(acceptWaveFormat(WaveFormatRecord{1, 1, 22050, 22050, 1, 8, 0}), 0);
-    EXPECT_EQ(song.waveFormat.samplesPerSec, 22050u);
-    EXPECT_EQ(song.waveFormat.bitsPerSample, 16);
+    EXPECT_EQ(std::pair(song.waveFormat.samplesPerSec, song.waveFormat.bitsPerSample), std::pair(22050u, uint16_t(16)));
     // The channel count may differ: every source becomes one channel.
     EXPECT_EQ(acceptWaveFormat(WaveFormatRecord{1, 4, 22050, 176400, 8, 16, 0}), 1);
     EXPECT_EQ(song.waveFormat.channels, 4);
@@ -194,8 +188,7 @@ TEST_F(WaveHeaderPatch, AppendedDataSetTheDataSizeFactAndRiffSize) {
 
     WaveReadInfo info{};
     ASSERT_EQ(wioFileOpen(&info, workingPath(), 0), WIO_OPENED);
-    EXPECT_EQ(info.dataBytes, 1000u);
-    EXPECT_EQ(info.dataSamples, 500u);
+    EXPECT_EQ(std::pair(info.dataBytes, info.dataSamples), std::pair(1000u, 500u));
     wioFileClose(&info);
 }
 
