@@ -2,6 +2,7 @@
 // of an operation this build does not have, and the mode commands with their tips.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "frameFixtures.h"
@@ -140,9 +141,7 @@ TEST_F(CommandTableDispatch, PlayStopPlaysTheDefaultRangeOfAnOpenQuietSong) {
     EXPECT_EQ(playPreview, -1);
     audioActivity.recording = false;
     dispatchCommand(CMD_PLAY_STOP);
-    EXPECT_EQ(playStart, -1.0);
-    EXPECT_EQ(playEnd, -1.0);
-    EXPECT_EQ(playPreview, 0);
+    EXPECT_EQ(std::tuple(playStart, playEnd, playPreview), std::tuple(-1.0, -1.0, 0));
     commandOperations.playSong = nullptr;
     dispatchCommand(CMD_PLAY_STOP);
     EXPECT_EQ(lastMessageText(), "Play/Stop is not available in this version of Torvellan Melodrift.");
@@ -151,16 +150,16 @@ TEST_F(CommandTableDispatch, PlayStopPlaysTheDefaultRangeOfAnOpenQuietSong) {
 TEST_F(CommandTableDispatch, ModeCommandsSetTheModeAndItsSettingAndShowTheirTip) {
     installStandIns();
     dispatchCommand(CMD_MIDI_MODE);
-    EXPECT_EQ(displayModes.playbackMode, PLAYBACK_MODE_MIDI);
-    EXPECT_EQ(globalSettings.playbackMode, PLAYBACK_MODE_MIDI);
-    EXPECT_EQ(frameState.lastTip, "Tip: Hold E to temporarily toggle between MIDI and Wave editing/playback");
+    EXPECT_EQ(std::tuple(displayModes.playbackMode, globalSettings.playbackMode, frameState.lastTip),
+              std::tuple(PLAYBACK_MODE_MIDI, PLAYBACK_MODE_MIDI,
+                         "Tip: Hold E to temporarily toggle between MIDI and Wave editing/playback"));
     dispatchCommand(CMD_NOTE_MODE);
-    EXPECT_EQ(displayModes.noteMode, NOTE_MODE_NOTE);
-    EXPECT_EQ(globalSettings.noteMode, NOTE_MODE_NOTE);
-    EXPECT_EQ(frameState.lastTip, "Tip: Hold W to temporarily toggle between Note and Detail editing/playback");
+    EXPECT_EQ(std::tuple(displayModes.noteMode, globalSettings.noteMode, frameState.lastTip),
+              std::tuple(NOTE_MODE_NOTE, NOTE_MODE_NOTE,
+                         "Tip: Hold W to temporarily toggle between Note and Detail editing/playback"));
     dispatchCommand(CMD_DIATONIC);
-    EXPECT_EQ(globalSettings.scaleMode, LAYOUT_DIATONIC);
-    EXPECT_EQ(frameState.lastTip, "Tip: Hold Q to temporarily toggle between Diatonic and Chromatic layouts");
+    EXPECT_EQ(std::tuple(globalSettings.scaleMode, frameState.lastTip),
+              std::tuple(LAYOUT_DIATONIC, "Tip: Hold Q to temporarily toggle between Diatonic and Chromatic layouts"));
     // Playback pauses for a change of mode only, not for choosing the mode in force.
     dispatchCommand(CMD_NOTE_MODE);
     dispatchCommand(CMD_CHROMATIC);

@@ -24,12 +24,9 @@ TEST_F(CommandTableFrame, TheFrameClosesOnlyWhenNothingIsRecordedOrOpened) {
     EXPECT_EQ(songWindowMayClose(), 0);
 }
 
-TEST_F(CommandTableFrame, WithoutAStoredPlacementTheFrameOpensMaximized) {
+TEST_F(CommandTableFrame, APlacementIsStoredAsTheElevenFieldRecordAndReadBackAndWithoutOneTheFrameOpensMaximized) {
     WindowPlacement p{};
     EXPECT_EQ(readMainWindowPlacement(&p), 0);
-}
-
-TEST_F(CommandTableFrame, APlacementIsStoredAsTheElevenFieldRecordAndReadBack) {
     storeMainWindowPlacement(WindowPlacement{SHOW_NORMAL, -1, -1, -1, -1, 100, 50, 1124, 818});
     ASSERT_TRUE(globalSettings.hasMainWindowPosition);
     const uint8_t* b = globalSettings.mainWindowPosition;
@@ -38,22 +35,17 @@ TEST_F(CommandTableFrame, APlacementIsStoredAsTheElevenFieldRecordAndReadBack) {
     EXPECT_EQ(b[12], 0xFF);                   // minimized x = -1
     EXPECT_EQ(b[28] | b[29] << 8, 100);       // left
     EXPECT_EQ(b[40] | b[41] << 8, 818);       // bottom
-    WindowPlacement p{};
     ASSERT_EQ(readMainWindowPlacement(&p), 1);
     EXPECT_EQ(std::tuple(p.showState, p.left, p.top, p.right, p.bottom), std::tuple(SHOW_NORMAL, 100, 50, 1124, 818));
 }
 
 TEST_F(CommandTableFrame, AShowStateOtherThanNormalOrMaximizedOpensMaximized) {
-    for (int state : {0, SHOW_MINIMIZED, 7, -3}) {
+    for (int state : {0, SHOW_MINIMIZED, 7, -3, SHOW_MAXIMIZED}) {
         storeMainWindowPlacement(WindowPlacement{state, 0, 0, 0, 0, 10, 10, 500, 400});
         WindowPlacement p{};
         ASSERT_EQ(readMainWindowPlacement(&p), 1);
         EXPECT_EQ(p.showState, SHOW_MAXIMIZED) << state;
     }
-    storeMainWindowPlacement(WindowPlacement{SHOW_MAXIMIZED, 0, 0, 0, 0, 10, 10, 500, 400});
-    WindowPlacement p{};
-    readMainWindowPlacement(&p);
-    EXPECT_EQ(p.showState, SHOW_MAXIMIZED);
 }
 
 TEST_F(CommandTableFrame, TheModesComeFromTheSettingsAndDamagedValuesTakeTheDefaults) {
@@ -61,18 +53,15 @@ TEST_F(CommandTableFrame, TheModesComeFromTheSettingsAndDamagedValuesTakeTheDefa
     globalSettings.noteMode = NOTE_MODE_NOTE;
     globalSettings.scaleMode = LAYOUT_DIATONIC | LAYOUT_CHROMATIC;
     applyDisplayModeSettings();
-    EXPECT_EQ(displayModes.playbackMode, PLAYBACK_MODE_MIDI);
-    EXPECT_EQ(displayModes.noteMode, NOTE_MODE_NOTE);
-    EXPECT_EQ(globalSettings.scaleMode, 48);
+    EXPECT_EQ(std::tuple(displayModes.playbackMode, displayModes.noteMode, globalSettings.scaleMode),
+              std::tuple(PLAYBACK_MODE_MIDI, NOTE_MODE_NOTE, 48));
 
     globalSettings.playbackMode = 3;
     globalSettings.noteMode = 0;
     globalSettings.scaleMode = 64;
     applyDisplayModeSettings();
-    EXPECT_EQ(displayModes.playbackMode, PLAYBACK_MODE_WAVE);
-    EXPECT_EQ(displayModes.noteMode, NOTE_MODE_DETAIL);
-    EXPECT_EQ(globalSettings.playbackMode, PLAYBACK_MODE_WAVE);
-    EXPECT_EQ(globalSettings.scaleMode, LAYOUT_CHROMATIC);
+    EXPECT_EQ(std::tuple(displayModes.playbackMode, displayModes.noteMode, globalSettings.playbackMode, globalSettings.scaleMode),
+              std::tuple(PLAYBACK_MODE_WAVE, NOTE_MODE_DETAIL, PLAYBACK_MODE_WAVE, LAYOUT_CHROMATIC));
 }
 
 TEST_F(CommandTableFrame, ClosingTheSongWindowClosesTheSong) {
@@ -80,10 +69,8 @@ TEST_F(CommandTableFrame, ClosingTheSongWindowClosesTheSong) {
     selectNote(0);
     EXPECT_TRUE(frameState.songWindowOpen);
     songWindowClosed();
-    EXPECT_FALSE(frameState.songWindowOpen);
-    EXPECT_EQ(song.blockCount, 0u);
-    EXPECT_EQ(noteList.count, 0);
-    EXPECT_EQ(selection.selectedNoteCount, 0);
+    EXPECT_EQ(std::tuple(frameState.songWindowOpen, song.blockCount, noteList.count, selection.selectedNoteCount),
+              std::tuple(false, 0u, 0, 0));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // grey as soon as one of its conditions fails; without a song every song item is grey.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "frameFixtures.h"
@@ -148,26 +149,24 @@ TEST(MenuEnabling, EachItemFollowsItsRule) {
 
 TEST(MenuEnabling, ModeItemsAreCheckedForTheCurrentModes) {
     MenuState s = songWithOneSelectedNote();
-    std::vector<int> checks;
-    for (int id : {CMD_CHROMATIC, CMD_DIATONIC, CMD_NOTE_MODE, CMD_DETAIL_MODE, CMD_MIDI_MODE, CMD_WAVE_MODE})
-        checks.push_back(commandChecked(id, s));
-    EXPECT_EQ(checks, std::vector<int>({1, 0, 0, 1, 0, 1}));
+    auto checks = [&s] {
+        std::vector<int> result;
+        for (int id : {CMD_CHROMATIC, CMD_DIATONIC, CMD_NOTE_MODE, CMD_DETAIL_MODE, CMD_MIDI_MODE, CMD_WAVE_MODE})
+            result.push_back(commandChecked(id, s));
+        return result;
+    };
+    EXPECT_EQ(checks(), std::vector<int>({1, 0, 0, 1, 0, 1}));
     s.layout = LAYOUT_DIATONIC | LAYOUT_CHROMATIC;
     s.noteMode = NOTE_MODE_NOTE;
     s.playbackMode = PLAYBACK_MODE_MIDI;
-    checks.clear();
-    for (int id : {CMD_CHROMATIC, CMD_DIATONIC, CMD_NOTE_MODE, CMD_DETAIL_MODE, CMD_MIDI_MODE, CMD_WAVE_MODE})
-        checks.push_back(commandChecked(id, s));
-    EXPECT_EQ(checks, std::vector<int>({1, 1, 1, 0, 1, 0}));
+    EXPECT_EQ(checks(), std::vector<int>({1, 1, 1, 0, 1, 0}));
 }
 
 class MenuEnablingState : public FrameTest {};
 
 TEST_F(MenuEnablingState, TheStateIsReadFromTheSongTheSelectionAndTheModes) {
     MenuState empty = currentMenuState();
-    EXPECT_FALSE(empty.songOpen);
-    EXPECT_FALSE(empty.audio);
-    EXPECT_EQ(empty.noteCount, 0);
+    EXPECT_EQ(std::tuple(empty.songOpen, empty.audio, empty.noteCount), std::tuple(false, false, 0));
 
     openSong(256, 4);
     ASSERT_EQ(selectNote(1), 1);
@@ -177,16 +176,9 @@ TEST_F(MenuEnablingState, TheStateIsReadFromTheSongTheSelectionAndTheModes) {
     globalSettings.scaleMode = LAYOUT_DIATONIC;
     audioActivity.opening = true;
     MenuState s = currentMenuState();
-    EXPECT_TRUE(s.songOpen);
-    EXPECT_TRUE(s.audio);
-    EXPECT_EQ(s.noteCount, 4);
-    EXPECT_EQ(s.selectedNoteCount, 2);
-    EXPECT_TRUE(s.joinable);
-    EXPECT_TRUE(s.busy);
-    EXPECT_FALSE(s.timeSelection);
-    EXPECT_EQ(s.playbackMode, PLAYBACK_MODE_MIDI);
-    EXPECT_EQ(s.noteMode, NOTE_MODE_NOTE);
-    EXPECT_EQ(s.layout, LAYOUT_DIATONIC);
+    EXPECT_EQ(std::tuple(s.songOpen, s.audio, s.noteCount, s.selectedNoteCount, s.joinable, s.busy, s.timeSelection),
+              std::tuple(true, true, 4, 2, true, true, false));
+    EXPECT_EQ(std::tuple(s.playbackMode, s.noteMode, s.layout), std::tuple(PLAYBACK_MODE_MIDI, NOTE_MODE_NOTE, LAYOUT_DIATONIC));
 }
 
 TEST_F(MenuEnablingState, OnlyATimeSelectionOfPositiveLengthCounts) {
@@ -202,14 +194,11 @@ TEST_F(MenuEnablingState, OnlyATimeSelectionOfPositiveLengthCounts) {
 
 TEST_F(MenuEnablingState, UndoRedoAndTheClipboardAreAskedOfTheirOwners) {
     openSong(256, 1);
-    EXPECT_FALSE(currentMenuState().canUndo);
-    EXPECT_FALSE(currentMenuState().clipboardHoldsData);
+    EXPECT_EQ(std::pair(currentMenuState().canUndo, currentMenuState().clipboardHoldsData), std::pair(false, false));
     commandOperations.canUndo = [] { return 1; };
     commandOperations.canRedo = [] { return 0; };
     commandOperations.clipboardKind = [] { return 3; };
     MenuState s = currentMenuState();
-    EXPECT_TRUE(s.canUndo);
-    EXPECT_FALSE(s.canRedo);
-    EXPECT_TRUE(s.clipboardHoldsData);
+    EXPECT_EQ(std::tuple(s.canUndo, s.canRedo, s.clipboardHoldsData), std::tuple(true, false, true));
     EXPECT_EQ(commandEnabled(CMD_PASTE, s), 1);
 }

@@ -56,10 +56,9 @@ using PathsDataPath = PathsTest;
 
 TEST_F(PathsDataPath, TheFirstStartUsesTheCacheFolderAndWritesNoPath) {
     ASSERT_EQ(loadDataPaths(), 1);
-    EXPECT_EQ(paths.resourcePath, "");
-    EXPECT_EQ(paths.sharedBasePath, folder.file("cache/torvellan-melodrift/"));
-    EXPECT_EQ(paths.sharedFolder, folder.file("cache/torvellan-melodrift/Torvellan Shared/"));
-    EXPECT_FALSE(paths.sharedBaseConfigured);
+    EXPECT_EQ(std::tuple(paths.resourcePath, paths.sharedBasePath, paths.sharedFolder, paths.sharedBaseConfigured),
+              std::tuple("", folder.file("cache/torvellan-melodrift/"),
+                         folder.file("cache/torvellan-melodrift/Torvellan Shared/"), false));
     std::string text = readFileText(machineFile());
     EXPECT_NE(text.find("[SOFTWARE\\Torvellan\\Melodrift\\1.0\\DataPath]"), std::string::npos);
     EXPECT_EQ(text.find("Path\"="), std::string::npos) << text;
@@ -89,17 +88,14 @@ TEST_F(PathsDataPath, TheDefaultSharedBaseFollowsXdgCacheHomeThenHome) {
 TEST_F(PathsDataPath, StoredPathsAreUsedWithATrailingSlashAndEmptyOrMissingOnesAreTheDefaults) {
     writeRoot(machineFile(), "\"ResourcePath\"=\"/opt/melodrift\"\n\"TorvellanSharedPath\"=\"/var/data\"\n");
     ASSERT_EQ(loadDataPaths(), 1);
-    EXPECT_EQ(paths.resourcePath, "/opt/melodrift/");
-    EXPECT_EQ(paths.sharedBasePath, "/var/data/");
-    EXPECT_EQ(paths.sharedFolder, "/var/data/Torvellan Shared/");
-    EXPECT_TRUE(paths.sharedBaseConfigured);
+    EXPECT_EQ(std::tuple(paths.resourcePath, paths.sharedBasePath, paths.sharedFolder, paths.sharedBaseConfigured),
+              std::tuple("/opt/melodrift/", "/var/data/", "/var/data/Torvellan Shared/", true));
 
     writeRoot(machineFile(), "\"ResourcePath\"=\"\"\n");
     std::string before = readFileText(machineFile());
     resetRegistry();
     ASSERT_EQ(loadDataPaths(), 1);
-    EXPECT_EQ(paths.resourcePath, "");
-    EXPECT_EQ(paths.sharedBasePath, defaultSharedBasePath());
+    EXPECT_EQ(std::tuple(paths.resourcePath, paths.sharedBasePath), std::tuple("", defaultSharedBasePath()));
     EXPECT_EQ(readFileText(machineFile()), before);
     EXPECT_EQ(messageCount(), 0);
 }
@@ -186,9 +182,8 @@ TEST_F(PathsSharedFolder, IsMadeOnDemandAndAnUnusableConfiguredOneFallsBackToThe
     paths.sharedBaseConfigured = true;
     ASSERT_EQ(prepareSharedFolder(), 1);
     std::string fallback = folder.file("cache/torvellan-melodrift/Torvellan Shared/");
-    EXPECT_EQ(paths.sharedFolder, fallback);
-    EXPECT_FALSE(paths.sharedBaseConfigured);
-    EXPECT_TRUE(fs::is_directory(fallback));
+    EXPECT_EQ(std::tuple(paths.sharedFolder, paths.sharedBaseConfigured, fs::is_directory(fallback)),
+              std::tuple(fallback, false, true));
     EXPECT_EQ(std::tuple(messageCount(), uiCalls().back().kind), std::tuple(1, MESSAGE_WARNING));
     EXPECT_NE(lastMessageText().find("The shared folder " + folder.file("blocked/Torvellan Shared/") +
                                      " cannot be created or written ("),

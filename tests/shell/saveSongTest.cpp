@@ -9,6 +9,7 @@
 #include "audio/waveWorkingFile.h"
 #include "frameFixtures.h"
 #include "platform/files.h"
+#include "playback/playbackFixtures.h"
 #include "playback/midiOutput.h"
 #include "shell/paths.h"
 #include "support/testSupport.h"
@@ -24,23 +25,9 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         midiWrites.clear();
-        song.waveFormat = SongWaveFormat{1, 1, 8192, 16384, 2, 16};
-        song.sampleBlockDuration = 1.0 / 128;
-        song.sampleBlockDurations.assign(64, 1.0 / 128);
-        song.blockCount = 64;
-        std::vector<uint8_t> samples;
-        for (int n = 0; n < 4096; n++) putU16(samples, uint16_t(n));
-        ASSERT_EQ(createWaveWorkingFile(), 0);
-        WaveReadInfo layout{};
-        ASSERT_EQ(wioFileOpen(&layout, sharedFilePath("CS.fw"), 0), WIO_OPENED);
-        wioFileClose(&layout);
-        FILE* file = fileOpen(sharedFilePath("CS.fw"), "r+b");
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(fileSeek(file, layout.dataOffset, SEEK_SET), 0);
-        ASSERT_EQ(fileWrite(samples.data(), samples.size(), file), samples.size());
-        ASSERT_EQ(patchWaveHeader(file, layout, uint32_t(samples.size()), 16), 1);
-        ASSERT_EQ(fileClose(file), 0);
-        ASSERT_EQ(maskWaveWorkingFile(), 1);
+        std::vector<int16_t> ramp(4096);
+        for (int n = 0; n < 4096; n++) ramp[size_t(n)] = int16_t(n);
+        storeSongAudio(8192, 64, ramp);
         showSongView();
         clearUiCalls();
     }
@@ -104,29 +91,28 @@ TEST_F(CommandTableSave, SaveAsWritesTheWholeSongAndSaveThenRewritesTheSameFileW
     EXPECT_EQ(saveSong(), SAVE_WRITTEN);
     EXPECT_EQ(std::tuple(dataBytesOf(out), messageCount()), std::tuple(8192, 0));
     songWindowClosed();   // closing the song forgets its names
-    EXPECT_EQ(songNames.remembered[OUTPUT_WAVE], "");
-    EXPECT_EQ(songNames.lastSaved[OUTPUT_WAVE], "");
+    EXPECT_EQ(std::pair(songNames.remembered[OUTPUT_WAVE], songNames.lastSaved[OUTPUT_WAVE]), std::pair(std::string(), std::string()));
     EXPECT_EQ(saveSong(), SAVE_NEEDS_DIALOG);
 }
 
 TEST_F(CommandTableSave, OnlyTheSelectedRangeIsWrittenWhenTheBoxIsCheckedAndTheRangeLongEnough) {
     std::string out = folder.file("part.wav");
-    selection.timeSelectionStart = 0.25f;
-    selection.timeSelectionEnd = 0.5f;
-    ASSERT_EQ(writeSongOutput(out, true), 1);
-    EXPECT_EQ(dataBytesOf(out), 4096);
-    ASSERT_EQ(writeSongOutput(out, false), 1);
-    EXPECT_EQ(dataBytesOf(out), 8192);
     // Half a block (1/256 s, 32 frames) is long enough; less is not, and the whole song is written.
-    selection.timeSelectionEnd = 0.25f + 1.0f / 256;
-    ASSERT_EQ(writeSongOutput(out, true), 1);
-    EXPECT_EQ(dataBytesOf(out), 64);
-    selection.timeSelectionEnd = 0.25f + 1.0f / 512;
-    ASSERT_EQ(writeSongOutput(out, true), 1);
-    EXPECT_EQ(dataBytesOf(out), 8192);
-    selection.timeSelectionStart = NO_TIME_SELECTION;
-    ASSERT_EQ(writeSongOutput(out, true), 1);
-    EXPECT_EQ(dataBytesOf(out), 8192);
+    struct Case {
+        float start, end;
+        bool onlySelected;
+        int64_t dataBytes;
+    } cases[] = {{0.25f, 0.5f, true, 4096},
+                 {0.25f, 0.5f, false, 8192},
+                 {0.25f, 0.25f + 1.0f / 256, true, 64},
+                 {0.25f, 0.25f + 1.0f / 512, true, 8192},
+                 {NO_TIME_SELECTION, 0.5f, true, 8192}};
+    for (const Case& c : cases) {
+        selection.timeSelectionStart = c.start;
+        selection.timeSelectionEnd = c.end;
+        ASSERT_EQ(writeSongOutput(out, c.onlySelected), 1);
+        EXPECT_EQ(dataBytesOf(out), c.dataBytes) << c.start << " " << c.end << " " << c.onlySelected;
+    }
 }
 
 TEST_F(CommandTableSave, NothingIsWrittenWhileRecordingOrOpeningAndTheUserIsTold) {

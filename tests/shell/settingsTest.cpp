@@ -32,7 +32,7 @@ protected:
 
 using SettingsFirstStart = SettingsTest;
 
-TEST_F(SettingsFirstStart, WritesEveryDefaultWithItsNameAndTypeInTheListedOrderAndTakesTheDefaults) {
+TEST_F(SettingsFirstStart, WritesEveryDefaultWithItsNameAndTypeInTheListedOrderAndASecondStartChangesNothing) {
     generalSettings.pitchRange = 7;
     generalSettings.splashScreen = false;
     globalSettings.defaultInstrument = "Flute";
@@ -82,10 +82,8 @@ TEST_F(SettingsFirstStart, WritesEveryDefaultWithItsNameAndTypeInTheListedOrderA
     EXPECT_EQ(quitFlag, 0u);
     EXPECT_TRUE(generalSettings == GeneralSettings{});
     EXPECT_TRUE(globalSettings == GlobalSettings{});
-}
 
-TEST_F(SettingsFirstStart, ASecondStartChangesNothing) {
-    ASSERT_EQ(loadAll(), 4);
+    // A second start changes nothing.
     std::string first = machineText();
     fs::create_hard_link(machineFile(), folder.file("first.reg"));
     resetRegistry();
@@ -109,11 +107,9 @@ TEST_F(SettingsValues, OnlyTrueSpelledExactlyIsTrue) {
                      "\"Quick Prefs\"=\"True \"\n"
                      "\"CS Draw gradients\"=\"1\"\n");
     ASSERT_EQ(loadGeneralSettings() + loadAudioGeneralSettings(), 2);
-    EXPECT_FALSE(generalSettings.detectSyllables);
-    EXPECT_TRUE(generalSettings.enhancedPitchAccuracy);
-    EXPECT_FALSE(generalSettings.splashScreen);
-    EXPECT_FALSE(generalSettings.quickPrefs);
-    EXPECT_FALSE(generalSettings.drawGradients);
+    const GeneralSettings& g = generalSettings;
+    EXPECT_EQ(std::tuple(g.detectSyllables, g.enhancedPitchAccuracy, g.splashScreen, g.quickPrefs, g.drawGradients),
+              std::tuple(false, true, false, false, false));
     // The values were read, not replaced.
     EXPECT_TRUE(hasLine("\"CS Detect syllables\"=\"true\""));
     EXPECT_TRUE(hasLine("\"Quick Prefs\"=\"True \""));
@@ -127,11 +123,9 @@ TEST_F(SettingsValues, AMissingValueOrOneOfTheWrongTypeGetsItsDefaultWrittenAndT
                      "\"CS Pitch range\"=\"2\"\n"
                      "\"Splash screen\"=dword:00000001\n");
     ASSERT_EQ(loadAll(), 4);
-    EXPECT_EQ(globalSettings.playbackMode, 1);
-    EXPECT_EQ(globalSettings.defaultInstrument, "Flute");
-    EXPECT_EQ(globalSettings.noteMode, 8);
-    EXPECT_EQ(generalSettings.pitchRange, 1);
-    EXPECT_TRUE(generalSettings.splashScreen);
+    EXPECT_EQ(std::tuple(globalSettings.playbackMode, globalSettings.defaultInstrument, globalSettings.noteMode,
+                         generalSettings.pitchRange, generalSettings.splashScreen),
+              std::tuple(1, "Flute", 8, 1, true));
     for (const char* line : {"\"CS Playback Mode\"=dword:00000001", "\"CS Default Instrument\"=\"Flute\"",
                              "\"CS Note Mode\"=dword:00000008", "\"CS Input wave quality\"=dword:00000005",
                              "\"CS Pitch range\"=dword:00000001", "\"Splash screen\"=\"True\""})
@@ -209,38 +203,17 @@ TEST_F(SettingsValues, TheWindowPlacementIsWrittenOnlyWhenThereIsOne) {
 }
 
 TEST_F(SettingsValues, EverySavedValueComesBackOnTheNextStart) {
-    GeneralSettings general;
-    general.pitchRange = 2;
-    general.enhancedPitchAccuracy = true;
-    general.detectSyllables = false;
-    general.disableWaveEditing = true;
-    general.drawSmoothLines = false;
-    general.drawTransparencies = false;
-    general.drawGradients = false;
-    general.splashScreen = false;
-    general.quickPrefs = false;
-    GlobalSettings global;
-    global.playbackMode = 1;
-    global.noteMode = 4;
-    global.scaleMode = 16;
-    global.meterWidth = 321;
-    global.meterHeight = 123;
-    global.meterXOffset = -5;
-    global.meterYOffset = 77;
-    global.meterAnchor = 255;
-    global.defaultInstrument = "Alto \"sax\" \\ 2";
-    global.showSpeedWarning = false;
-    global.boostSpeed = true;
-    global.inputWaveQuality = 9;
-    global.translucentWindows = false;
-    global.openFilter = 2;
-    global.saveFilter = 1;
-    global.openDirectory = "/home/singer/My \"Takes\"\\2024\n";
-    global.saveDirectory = "/home/singer/out/";
-    global.recentFileCount = 2;
-    global.recentFiles[0] = "/a/b.wav";
-    global.recentFiles[1] = "/c/d \"e\".mid";
-    global.hasMainWindowPosition = true;
+    // Every value differs from its default.
+    const GeneralSettings general{.pitchRange = 2, .enhancedPitchAccuracy = true, .detectSyllables = false,
+                                  .disableWaveEditing = true, .drawSmoothLines = false, .drawTransparencies = false,
+                                  .drawGradients = false, .splashScreen = false, .quickPrefs = false};
+    GlobalSettings global{.playbackMode = 1, .noteMode = 4, .scaleMode = 16, .meterWidth = 321, .meterHeight = 123,
+                          .meterXOffset = -5, .meterYOffset = 77, .meterAnchor = 255,
+                          .defaultInstrument = "Alto \"sax\" \\ 2", .showSpeedWarning = false, .boostSpeed = true,
+                          .inputWaveQuality = 9, .translucentWindows = false, .openFilter = 2, .saveFilter = 1,
+                          .openDirectory = "/home/singer/My \"Takes\"\\2024\n", .saveDirectory = "/home/singer/out/",
+                          .hasMainWindowPosition = true, .recentFileCount = 2,
+                          .recentFiles = {"/a/b.wav", "/c/d \"e\".mid"}};
     for (int i = 0; i < WINDOW_PLACEMENT_SIZE; i++) global.mainWindowPosition[i] = uint8_t(7 * i);
     generalSettings = general;
     globalSettings = global;
@@ -331,8 +304,7 @@ TEST(SettingsRecordingFormat, TheIndexSelectsRateByQuarterAndLayoutByRemainderAn
     for (const Case& c : cases) {
         RecordingFormat format{};
         EXPECT_EQ(decodeRecordingFormat(c.index, &format), c.valid) << c.index;
-        EXPECT_EQ(format.samplesPerSecond, c.rate) << c.index;
-        EXPECT_EQ(format.bitsPerSample, c.bits) << c.index;
-        EXPECT_EQ(format.channels, c.channels) << c.index;
+        EXPECT_EQ(std::tuple(format.samplesPerSecond, format.bitsPerSample, format.channels), std::tuple(c.rate, c.bits, c.channels))
+            << c.index;
     }
 }

@@ -33,16 +33,14 @@ protected:
 };
 
 TEST_F(StartUp, RemovesWhatAnEarlierRunLeftInTheSharedFolder) {
+    const char* const leftOver[] = {"CS.fw",  "CS.fp",   "CS.ft",   "CS.fi",        "CS.ft+",  "CS.fi+", "_CS.fw",
+                                    "_CS.ft", "_CS.fi", "_CS.ft+", "_CS.fi+", "CSUndo/Undo3", "!Unsaved"};
     makeFolder(shared("CSUndo"));
-    for (const char* name : {"CS.fw", "CS.fp", "CS.ft", "CS.fi", "CS.ft+", "CS.fi+", "_CS.fw", "_CS.ft", "_CS.fi",
-                             "_CS.ft+", "_CS.fi+", "CSUndo/Undo3", "!Unsaved"})
-        writeFileText(shared(name), "left over");
+    for (const char* name : leftOver) writeFileText(shared(name), "left over");
     writeFileText(shared("keep.txt"), "the user's own file");
 
     ASSERT_EQ(startUp(options), 1);
-    for (const char* name : {"CS.fw", "CS.fp", "CS.ft", "CS.fi", "CS.ft+", "CS.fi+", "_CS.fw", "_CS.ft", "_CS.fi",
-                             "_CS.ft+", "_CS.fi+", "CSUndo/Undo3", "!Unsaved"})
-        EXPECT_FALSE(fileExists(shared(name))) << name;
+    for (const char* name : leftOver) EXPECT_FALSE(fileExists(shared(name))) << name;
     EXPECT_TRUE(fileExists(shared("keep.txt")));
     EXPECT_TRUE(fileExists(shared("!InUse")));
     EXPECT_EQ(messageCount(), 0);
@@ -76,14 +74,6 @@ TEST_F(StartUp, ASecondCopyIsRefusedAndLeavesTheFirstCopysLockInPlace) {
     for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
 }
 
-TEST_F(StartUp, AStaleLockFromACrashIsTakenOverAndRemovedAtShutDown) {
-    makeFolder(shared(""));
-    writeFileText(shared("!InUse"), "");
-    ASSERT_EQ(startUp(options), 1);
-    EXPECT_EQ(messageCount(), 0);
-    EXPECT_EQ(shutDown(0), 0);
-    EXPECT_FALSE(fileExists(shared("!InUse")));
-}
 
 static const char* LOW_SPACE =
     "You have less than 4Mb of free disc space to store scanned pages and data. It is recommended that you have at "
@@ -113,8 +103,11 @@ TEST_F(StartUp, TheFreeSpaceDecidesWhetherStartUpWarnsOrStops) {
     }
 }
 
-TEST_F(StartUp, TheLoopEndsWithTheQuitMessagesExitCode) {
+TEST_F(StartUp, AStaleLockFromACrashIsTakenOverAndTheLoopEndsWithTheQuitMessagesExitCode) {
+    makeFolder(shared(""));
+    writeFileText(shared("!InUse"), "");
     ASSERT_EQ(startUp(options), 1);
+    EXPECT_EQ(messageCount(), 0);
     bool served = false;
     postToMainLoop([&] {
         served = true;

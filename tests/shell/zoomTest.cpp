@@ -1,6 +1,7 @@
 // The zoom commands: the fixed zooms, Zoom In and Zoom Out and the limits they keep.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "frameFixtures.h"
@@ -16,15 +17,11 @@ protected:
 
 TEST_F(CommandTableZoom, TheFixedZoomsSetTheirFactors) {
     EXPECT_EQ(zoomState.zoomFactor, 4.0);
-    dispatchCommand(CMD_ZOOM_50);
-    EXPECT_EQ(zoomState.zoomFactor, 2.0);
-    EXPECT_EQ(zoomPercent(), 50);
-    dispatchCommand(CMD_ZOOM_200);
-    EXPECT_EQ(zoomState.zoomFactor, 8.0);
-    EXPECT_EQ(zoomPercent(), 200);
-    dispatchCommand(CMD_ZOOM_100);
-    EXPECT_EQ(zoomState.zoomFactor, 4.0);
-    EXPECT_EQ(zoomPercent(), 100);
+    for (auto [command, factor, percent] : {std::tuple(CMD_ZOOM_50, 2.0, 50), std::tuple(CMD_ZOOM_200, 8.0, 200),
+                                            std::tuple(CMD_ZOOM_100, 4.0, 100)}) {
+        dispatchCommand(command);
+        EXPECT_EQ(std::pair(zoomState.zoomFactor, zoomPercent()), std::pair(factor, percent)) << command;
+    }
 }
 
 TEST_F(CommandTableZoom, ZoomInFrom26Point67Gives40AndAFurtherZoomInIsIgnored) {
@@ -35,13 +32,11 @@ TEST_F(CommandTableZoom, ZoomInFrom26Point67Gives40AndAFurtherZoomInIsIgnored) {
     EXPECT_EQ(zoomState.zoomFactor, 40.0);
 }
 
-TEST_F(CommandTableZoom, ZoomOutFrom2IsIgnoredBecause1Point333IsBelowTheLimit) {
+// From 2 Zoom Out is ignored, as 1.333 is below the limit; the limit itself may be reached.
+TEST_F(CommandTableZoom, ZoomOutMayLandExactlyOnTheLowerLimitButNotBelowIt) {
     dispatchCommand(CMD_ZOOM_50);
     dispatchCommand(CMD_ZOOM_OUT);
     EXPECT_EQ(zoomState.zoomFactor, 2.0);
-}
-
-TEST_F(CommandTableZoom, ZoomOutMayLandExactlyOnTheLowerLimit) {
     zoomState.zoomFactor = 2.60869575;
     EXPECT_EQ(zoomCommand(CMD_ZOOM_OUT), 1);
     EXPECT_DOUBLE_EQ(zoomState.zoomFactor, ZOOM_MINIMUM);
