@@ -99,11 +99,20 @@ inline ModelFiles modelFiles(const std::vector<TestBlock>& blocks) {
 inline std::string ftPath() { return sharedFilePath("CS.ft"); }
 inline std::string fiPath() { return sharedFilePath("CS.fi"); }
 
-// Writes CS.ft and CS.fi for blocks and gives the song as many blocks.
-inline void storeModel(const std::vector<TestBlock>& blocks) {
-    ModelFiles m = modelFiles(blocks);
+// CS.ft and CS.fi hold exactly the model's bytes.
+inline void expectStoreHolds(const ModelFiles& m) {
+    EXPECT_EQ(readFileBytes(ftPath()), m.ft);
+    EXPECT_EQ(readFileBytes(fiPath()), m.fi);
+}
+
+inline void writeStoreFiles(const ModelFiles& m) {
     writeFileBytes(ftPath(), m.ft);
     writeFileBytes(fiPath(), m.fi);
+}
+
+// Writes CS.ft and CS.fi for blocks and gives the song as many blocks.
+inline void storeModel(const std::vector<TestBlock>& blocks) {
+    writeStoreFiles(modelFiles(blocks));
     song.blockCount = uint32_t(blocks.size());
 }
 

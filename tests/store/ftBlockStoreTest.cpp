@@ -109,9 +109,7 @@ TEST_F(FTBlockFormat, FullBlocksReadBackAsWrittenOneAfterAnotherAndLeaveTheMemor
         TestBlock back = sentinelBlock();
         EXPECT_EQ(readFTBlock(in.f, 0, &back.data, &back.orig, &back.detected), uint32_t(blockBytes(expected).size()));
         EXPECT_TRUE(sameBlock(back, expected));
-        EXPECT_EQ(back.data.blockLoudness, 201);
-        EXPECT_EQ(back.data.blockFlags, 9);
-        EXPECT_EQ(back.orig.blockLoudness, 202);
+        EXPECT_EQ(std::tuple(back.data.blockLoudness, back.data.blockFlags, back.orig.blockLoudness), std::tuple(201, 9, 202));
     }
     EXPECT_EQ(messageCount(), 0);
 }
@@ -213,8 +211,7 @@ TEST_F(FTBlockIndex, AppendingWritesTheNewEntryWhereTheLastBlockEndsAndFlushesTh
     song.blockCount = 1;
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
     int ok = 0;
-    EXPECT_EQ(seek(0, 1, 0, &ok), 0);
-    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(std::tuple(seek(0, 1, 0, &ok), ok), std::tuple(0, 1));
     EXPECT_EQ(readFileBytes(fiPath()), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
         << "the index is flushed as soon as the entry is appended";
     closeFTFile(1);
@@ -272,8 +269,7 @@ TEST_F(FTBlockIndex, TheBlockAfterTheLastIsWhereTheDataEndsAndTheOneAfterThatIsR
     writeFileBytes(fiPath(), {});
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
     clearUiCalls();
-    EXPECT_EQ(getFTBlockIndex(ftFiles.ftIndexFile, 0, &ok), 0u);
-    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(indexOf(0), std::tuple(0u, 0));
     EXPECT_EQ(lastMessageText(), INDEX_NOT_STORED);
     EXPECT_EQ(messageCount(), 1);
     closeFTFile(1);
@@ -312,8 +308,7 @@ TEST_F(FTBlockIndex, AHostileCountIsCappedByTheEntriesTheFileHolds) {
     ModelFiles m = modelFiles(blocks);
     m.fi[0] = 0xE8;
     m.fi[1] = 0x03;   // claims 1000 blocks
-    writeFileBytes(ftPath(), m.ft);
-    writeFileBytes(fiPath(), m.fi);
+    writeStoreFiles(m);
     song.blockCount = 1000;
     ASSERT_EQ(openFTFile(FT_READ), 1);
     int ok = 0;
@@ -345,8 +340,7 @@ TEST_F(FTBlockIndex, AnEntryReachingPastTheDataFileIsSeekingPastTheEnd) {
     writeFileBytes(ftPath(), m.ft);
     writeFileBytes(fiPath(), fi);
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-    EXPECT_EQ(seek(1, 1, 0, &ok), 0);
-    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(std::tuple(seek(1, 1, 0, &ok), ok), std::tuple(0, 0));
     EXPECT_EQ(lastMessageText(), SEEK_PAST_END);
     clearUiCalls();
     EXPECT_EQ(seek(2, 0, 0, &ok), 0);

@@ -21,8 +21,9 @@ protected:
         FTBlockStoreTest::SetUp();
         setFTBlockWindowCapacity(BLOCK_SECONDS);
     }
-    // Every block the window holds agrees with the plain list of all blocks.
-    void expectWindowMatches(const std::vector<TestBlock>& all) {
+    // The window holds blocks [first, end), each agreeing with the plain list of all blocks.
+    void expectWindow(uint32_t first, uint32_t end, const std::vector<TestBlock>& all) {
+        EXPECT_EQ(std::pair(ftBlockWindow.firstBlock, ftBlockWindow.endBlock), std::pair(first, end));
         for (uint32_t b = ftBlockWindow.firstBlock; b < ftBlockWindow.endBlock; b++)
             EXPECT_TRUE(windowBlockIs(b, all[b]));
     }
@@ -43,12 +44,11 @@ FTDetectedBuffer& windowDetected(uint32_t b) { return ftBlockWindow.detectedFreq
 // ---- filling the window ----
 
 TEST_F(FTBlockWindowLoad, TheCapacityIsTheWholeBlocksInThirtySeconds) {
-    setFTBlockWindowCapacity(512.0 / 44100.0);
-    EXPECT_EQ(ftBlockWindow.capacity, 2583u) << "30 s of 512-sample blocks at 44.1 kHz is 2583.98 blocks";
-    setFTBlockWindowCapacity(1.0 / 128);
-    EXPECT_EQ(ftBlockWindow.capacity, 3840u);
-    setFTBlockWindowCapacity(0.0);
-    EXPECT_EQ(ftBlockWindow.capacity, 0u);
+    // 30 s of 512-sample blocks at 44.1 kHz is 2583.98 blocks.
+    for (auto [seconds, capacity] : {std::pair(512.0 / 44100.0, 2583u), std::pair(1.0 / 128, 3840u), std::pair(0.0, 0u)}) {
+        setFTBlockWindowCapacity(seconds);
+        EXPECT_EQ(ftBlockWindow.capacity, capacity) << seconds;
+    }
 }
 
 TEST_F(FTBlockWindowLoad, TheWindowHoldsWhatAPlainListOfBlocksHolds) {
@@ -67,9 +67,7 @@ TEST_F(FTBlockWindowLoad, TheWindowHoldsWhatAPlainListOfBlocksHolds) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(loadFTBlockWindow(c.from, c.to), 1) << c.from;
-        EXPECT_EQ(ftBlockWindow.firstBlock, c.first);
-        EXPECT_EQ(ftBlockWindow.endBlock, c.end);
-        expectWindowMatches(all);
+        expectWindow(c.first, c.end, all);
     }
     EXPECT_EQ(messageCount(), 0);
     EXPECT_EQ(ftFilesOpen(), 0) << "the files are closed after each load";
@@ -82,8 +80,8 @@ TEST_F(FTBlockWindowLoad, ARangeInsideTheWindowReadsNothing) {
     // Every count in CS.ft now reads as corrupt: any read would fail with a message.
     writeFileBytes(ftPath(), std::vector<uint8_t>(readFileBytes(ftPath()).size(), 0xFF));
     EXPECT_EQ((std::vector<int>{loadFTBlockWindow(5, 20), loadFTBlockWindow(12, 14), loadFTBlockWindow(19, 19)}), std::vector<int>(3, 0));
-    EXPECT_EQ(std::tuple(messageCount(), ftBlockWindow.firstBlock, ftBlockWindow.endBlock), std::tuple(0, 5u, 20u));
-    expectWindowMatches(all);
+    EXPECT_EQ(messageCount(), 0);
+    expectWindow(5, 20, all);
     // The same files do fail a load that has to read.
     EXPECT_EQ(loadFTBlockWindow(4, 5), 0);
     EXPECT_EQ(lastMessageText(), "dataBuffer->nEntries is corrupt so cannot read FT block - readFTBlock (3)");
@@ -96,19 +94,14 @@ TEST_F(FTBlockWindowLoad, ZeroZeroReloadsTheWindowDiscardingChangesOrLoadsAnEmpt
     windowOrig(7).entries[0].frequency = 1234.5f;
     windowDetected(8).nEntries = 0;
     EXPECT_EQ(loadFTBlockWindow(0, 0), 1);
-    EXPECT_EQ(ftBlockWindow.firstBlock, 5u);
-    EXPECT_EQ(ftBlockWindow.endBlock, 20u);
-    expectWindowMatches(all);
+    expectWindow(5u, 20u, all);
     freeFTBlockWindow();
     EXPECT_TRUE(ftBlockWindow.dataBuffers.empty() && ftBlockWindow.origDataBuffers.empty() &&
                 ftBlockWindow.detectedFrequenciesBuffers.empty());
-    EXPECT_EQ(ftBlockWindow.endBlock, 0u);
-    EXPECT_EQ(ftBlockWindow.capacity, 0u);
+    EXPECT_EQ(std::pair(ftBlockWindow.endBlock, ftBlockWindow.capacity), std::pair(0u, 0u));
     setFTBlockWindowCapacity(BLOCK_SECONDS);
     EXPECT_EQ(loadFTBlockWindow(0, 0), 1);
-    EXPECT_EQ(ftBlockWindow.firstBlock, 0u);
-    EXPECT_EQ(ftBlockWindow.endBlock, CAPACITY);
-    expectWindowMatches(all);
+    expectWindow(0u, CAPACITY, all);
 }
 
 TEST_F(FTBlockWindowLoad, AfterTheSongGotShorterAReloadEndsAtItsLastBlock) {
@@ -118,17 +111,13 @@ TEST_F(FTBlockWindowLoad, AfterTheSongGotShorterAReloadEndsAtItsLastBlock) {
     ASSERT_EQ(removeFTBlocksFromSong(18, 12), 1);
     song.blockCount = 18;
     EXPECT_EQ(loadFTBlockWindow(0, 0), 1);
-    EXPECT_EQ(ftBlockWindow.firstBlock, 10u);
-    EXPECT_EQ(ftBlockWindow.endBlock, 18u);
-    expectWindowMatches(all);
+    expectWindow(10u, 18u, all);
     EXPECT_EQ(messageCount(), 0);
     // A window wholly past the new end is dropped, and the reload starts again at block 0, as
     // it does on an empty window.
     song.blockCount = 8;
     EXPECT_EQ(loadFTBlockWindow(0, 0), 1);
-    EXPECT_EQ(ftBlockWindow.firstBlock, 0u);
-    EXPECT_EQ(ftBlockWindow.endBlock, 8u);
-    expectWindowMatches(all);
+    expectWindow(0u, 8u, all);
     // A request past the end loads nothing and leaves the window empty.
     EXPECT_EQ(loadFTBlockWindow(9, 10), 0);
     EXPECT_EQ(ftBlockWindow.firstBlock, ftBlockWindow.endBlock);
@@ -144,9 +133,7 @@ TEST_F(FTBlockWindowLoad, AReloadThatFailsAfterACutStillDropsTheBlocksCutOff) {
     failFileCall(FILE_OP_OPEN, 1);
     EXPECT_EQ(loadFTBlockWindow(0, 0), 0);
     EXPECT_EQ(lastMessageText(), "Could not open FT file - openFTFile (2)");
-    EXPECT_EQ(ftBlockWindow.firstBlock, 10u);
-    EXPECT_EQ(ftBlockWindow.endBlock, 20u);
-    expectWindowMatches(all);
+    expectWindow(10u, 20u, all);
 }
 
 TEST_F(FTBlockWindowLoad, TheWindowEndsWithTheLastBlockTheIndexHolds) {
@@ -156,9 +143,7 @@ TEST_F(FTBlockWindowLoad, TheWindowEndsWithTheLastBlockTheIndexHolds) {
     fi[0] = 12;   // the later blocks still lie in CS.ft, but the index no longer counts them
     writeFileBytes(fiPath(), fi);
     EXPECT_EQ(loadFTBlockWindow(5, 6), 1);
-    EXPECT_EQ(ftBlockWindow.firstBlock, 5u);
-    EXPECT_EQ(ftBlockWindow.endBlock, 12u);
-    expectWindowMatches(all);
+    expectWindow(5u, 12u, all);
     EXPECT_EQ(loadFTBlockWindow(12, 13), 0);
     EXPECT_EQ(lastMessageText(), SEEK_PAST_END);
 }
@@ -169,14 +154,11 @@ TEST_F(FTBlockWindowLoad, ACorruptBlockEndsTheWindowBeforeIt) {
     uint32_t block8 = getU32(m.fi, 4 + 8 * 8);
     uint32_t origCount = block8 + 4 + 12 * all[8].data.nEntries;
     m.ft[origCount + 1] = 0x01;   // origDataBuffer count of block 8 becomes 256 or more
-    writeFileBytes(ftPath(), m.ft);
-    writeFileBytes(fiPath(), m.fi);
+    writeStoreFiles(m);
     song.blockCount = 30;
     EXPECT_EQ(loadFTBlockWindow(2, 3), 0);
     EXPECT_EQ(lastMessageText(), "origDataBuffer->nEntries is corrupt so cannot read FT block - readFTBlock (5)");
-    EXPECT_EQ(ftBlockWindow.firstBlock, 2u);
-    EXPECT_EQ(ftBlockWindow.endBlock, 8u);
-    expectWindowMatches(all);
+    expectWindow(2u, 8u, all);
     EXPECT_EQ(ftFilesOpen(), 0);
 }
 
@@ -189,9 +171,8 @@ TEST_F(FTBlockWindowLoad, AWindowThatCannotGetItsMemoryShowsTheMemoryMessage) {
                           "memory from other applications.\n") +
                   std::strerror(ENOMEM));
     EXPECT_EQ(uiCalls().back().kind, MESSAGE_ERROR);
-    EXPECT_TRUE(ftBlockWindow.dataBuffers.empty());
-    EXPECT_EQ(ftBlockWindow.endBlock, 0u);
-    EXPECT_EQ(ftFilesOpen(), 0) << "the files are not opened";
+    EXPECT_EQ(std::tuple(ftBlockWindow.dataBuffers.empty(), ftBlockWindow.endBlock, ftFilesOpen()), std::tuple(true, 0u, 0))
+        << "the files are not opened";
     EXPECT_EQ(loadFTBlockWindow(0, 1), 1) << "the next attempt gets its memory";
 }
 
@@ -203,9 +184,7 @@ TEST_F(FTBlockWindowLoad, AFailedOpenLeavesTheWindowAsItWas) {
     EXPECT_EQ(loadFTBlockWindow(20, 21), 0);
     EXPECT_EQ(lastMessageText(), "FT File(s) already open - openFTFile (1)");
     closeFTFile(1);
-    EXPECT_EQ(ftBlockWindow.firstBlock, 0u);
-    EXPECT_EQ(ftBlockWindow.endBlock, CAPACITY);
-    expectWindowMatches(all);
+    expectWindow(0u, CAPACITY, all);
 }
 
 // ---- writing window blocks back ----
@@ -228,9 +207,7 @@ TEST_F(FTBlockSave, EditedBlocksAreWrittenBackInPlace) {
     EXPECT_EQ(saveFTBlocks(6, 8), 1);
     EXPECT_EQ(messageCount(), 0);
     EXPECT_EQ(ftFilesOpen(), 0);
-    ModelFiles m = modelFiles(all);
-    EXPECT_EQ(readFileBytes(ftPath()), m.ft);
-    EXPECT_EQ(readFileBytes(fiPath()), m.fi);
+    expectStoreHolds(modelFiles(all));
 }
 
 TEST_F(FTBlockSave, ABlockWhoseSizeChangedIsRefusedAndTheRestAreNotWritten) {
@@ -244,9 +221,8 @@ TEST_F(FTBlockSave, ABlockWhoseSizeChangedIsRefusedAndTheRestAreNotWritten) {
     EXPECT_EQ(saveFTBlocks(6, 9), 0);
     EXPECT_EQ(lastMessageText(), SIZE_INCONSISTENT);
     EXPECT_EQ(ftFilesOpen(), 0) << "both files are closed after the message";
-    ModelFiles m = modelFiles(all);
-    EXPECT_EQ(readFileBytes(ftPath()), m.ft) << "block 6 is saved, blocks 7 and 8 are not";
-    EXPECT_EQ(readFileBytes(fiPath()), m.fi);
+    // Block 6 is saved, blocks 7 and 8 are not.
+    expectStoreHolds(modelFiles(all));
 }
 
 TEST_F(FTBlockSave, BlocksOutsideTheWindowOrTheIndexAreRefused) {
@@ -257,12 +233,10 @@ TEST_F(FTBlockSave, BlocksOutsideTheWindowOrTheIndexAreRefused) {
     EXPECT_EQ(lastMessageText(), "Block to write not in memory so cannot write data - writeFTBlock (2)");
     // The song knows more blocks than the index holds: the block is not appended.
     ModelFiles m = modelFiles(std::vector<TestBlock>(all.begin(), all.begin() + 12));
-    writeFileBytes(ftPath(), m.ft);
-    writeFileBytes(fiPath(), m.fi);
+    writeStoreFiles(m);
     EXPECT_EQ(saveFTBlocks(12, 13), 0);
     EXPECT_EQ(lastMessageText(), SIZE_INCONSISTENT);
-    EXPECT_EQ(readFileBytes(fiPath()), m.fi);
-    EXPECT_EQ(readFileBytes(ftPath()), m.ft);
+    expectStoreHolds(m);
 }
 
 // The analysis' way: blocks made in the window, then written as they are produced.
@@ -285,9 +259,7 @@ TEST_F(FTBlockRewrite, BlocksProducedByTheAnalysisAreStoredOneAfterAnother) {
     EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 0, 5), 1);
     EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 5, 12), 1);
     ASSERT_EQ(closeFTFile(1), 1);
-    ModelFiles m = modelFiles(all);
-    EXPECT_EQ(readFileBytes(ftPath()), m.ft);
-    EXPECT_EQ(readFileBytes(fiPath()), m.fi);
+    expectStoreHolds(modelFiles(all));
     EXPECT_EQ(messageCount(), 0);
 }
 
@@ -309,9 +281,7 @@ TEST_F(FTBlockRewrite, RewritingABlockDropsTheLaterOnesUntilTheyAreWrittenAgain)
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
     EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 6, 12), 1);
     ASSERT_EQ(closeFTFile(1), 1);
-    ModelFiles m = modelFiles(all);
-    EXPECT_EQ(readFileBytes(fiPath()), m.fi);
-    EXPECT_EQ(readFileBytes(ftPath()), m.ft);
+    expectStoreHolds(modelFiles(all));
 }
 
 TEST_F(FTBlockRewrite, ADiskThatFillsFailsTheRewriteThatWroteTheBlocksAndNothingLater) {
@@ -320,9 +290,8 @@ TEST_F(FTBlockRewrite, ADiskThatFillsFailsTheRewriteThatWroteTheBlocksAndNothing
     song.blockCount = 12;
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
     ASSERT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 0, 5), 1);
-    ModelFiles first = modelFiles(std::vector<TestBlock>(all.begin(), all.begin() + 5));
-    EXPECT_EQ(readFileBytes(ftPath()), first.ft) << "a rewrite that succeeded has put its blocks on file";
-    EXPECT_EQ(readFileBytes(fiPath()), first.fi);
+    // A rewrite that succeeded has put its blocks on file.
+    expectStoreHolds(modelFiles(std::vector<TestBlock>(all.begin(), all.begin() + 5)));
     setDiskFullAfter(60);
     EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 5, 12), 0);
     EXPECT_EQ(lastMessageText(), "Bytes were not stored properly");
@@ -332,9 +301,7 @@ TEST_F(FTBlockRewrite, ADiskThatFillsFailsTheRewriteThatWroteTheBlocksAndNothing
     setDiskFullAfter(-1);
     EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 5, 12), 1);
     EXPECT_EQ(closeFTFile(1), 1);
-    ModelFiles m = modelFiles(all);
-    EXPECT_EQ(readFileBytes(ftPath()), m.ft);
-    EXPECT_EQ(readFileBytes(fiPath()), m.fi);
+    expectStoreHolds(modelFiles(all));
     EXPECT_EQ(messageCount(), 1);
 }
 
@@ -345,14 +312,13 @@ TEST_F(FTBlockRemove, CutsAtTheStartInTheMiddleAndAtTheEndLeaveExactlyTheOtherBl
         uint32_t first, count;
     } cases[] = {{0, 3}, {4, 3}, {7, 3}, {0, 10}, {5, 1}, {2, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.count));
         std::vector<TestBlock> all = makeBlocks(10);
         storeModel(all);
-        EXPECT_EQ(removeFTBlocksFromSong(c.first, c.count), 1) << c.first << "+" << c.count;
+        EXPECT_EQ(removeFTBlocksFromSong(c.first, c.count), 1);
         std::vector<TestBlock> left = all;
         left.erase(left.begin() + c.first, left.begin() + c.first + c.count);
-        ModelFiles m = modelFiles(left);
-        EXPECT_EQ(readFileBytes(ftPath()), m.ft) << c.first << "+" << c.count;
-        EXPECT_EQ(readFileBytes(fiPath()), m.fi) << c.first << "+" << c.count;
+        expectStoreHolds(modelFiles(left));
         EXPECT_FALSE(fileExists(sharedFilePath("CS.tw")));
         EXPECT_EQ(ftFilesOpen(), 0);
         EXPECT_EQ(messageCount(), 0);
@@ -377,14 +343,13 @@ TEST_F(FTBlockRemove, ARefusedCutChangesNothing) {
         {pastTheData, 2, 3, 0, SEEK_PAST_END},
     };
     for (const Case& c : cases) {
-        writeFileBytes(ftPath(), c.files.ft);
-        writeFileBytes(fiPath(), c.files.fi);
+        SCOPED_TRACE(c.text);
+        writeStoreFiles(c.files);
         song.blockCount = 10;
         failFileCall(FILE_OP_OPEN, c.failingOpen);
         EXPECT_EQ(removeFTBlocksFromSong(c.first, c.count), 0);
         EXPECT_EQ(lastMessageText(), c.text);
-        EXPECT_EQ(readFileBytes(ftPath()), c.files.ft) << c.text;
-        EXPECT_EQ(readFileBytes(fiPath()), c.files.fi) << c.text;
+        expectStoreHolds(c.files);
         EXPECT_FALSE(fileExists(sharedFilePath("CS.tw")));
         EXPECT_EQ(ftFilesOpen(), 0);
     }

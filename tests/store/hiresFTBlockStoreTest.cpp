@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/allocation.h"
@@ -148,9 +149,7 @@ TEST_F(HiresFTLayout, DeviationsStayInMemoryAndAreNotStored) {
     deviations[41] = -2.25f;
     ASSERT_EQ(writeScratch(s, 0.0f, deviations.data()), 10u + 3 * 4);
     ASSERT_EQ(buffer->count, 4);   // 40, 41 and the forced 297 and 553
-    EXPECT_EQ(buffer->deviations[0], 3.5f);
-    EXPECT_EQ(buffer->deviations[1], -2.25f);
-    EXPECT_EQ(buffer->deviations[2], 0.0f);
+    EXPECT_EQ(std::tuple(buffer->deviations[0], buffer->deviations[1], buffer->deviations[2]), std::tuple(3.5f, -2.25f, 0.0f));
     EXPECT_EQ(scratchBytes().size(), 22u);
 }
 
@@ -161,10 +160,8 @@ TEST_F(HiresFTLayout, ACountOf0ReadsAsNZeroBinsAndNothingPastThem) {
     EXPECT_EQ(readHiresFTBlock(scratch, 0, 0, destination.data(), deviations.data()), 10u);
     for (uint32_t i = 0; i < 2 * N; i++) ASSERT_EQ(destination[i], 0.0) << "value " << i;
     for (uint32_t i = 0; i < N; i++) ASSERT_EQ(deviations[i], 0.0f) << "deviation " << i;
-    for (int k = 0; k < 4; k++) {
-        EXPECT_EQ(destination[2 * N + k], 7.0) << "written past the N bins";
-        EXPECT_EQ(deviations[N + k], 7.0f) << "written past the N deviations";
-    }
+    EXPECT_EQ(std::vector<double>(destination.end() - 4, destination.end()), std::vector<double>(4, 7.0)) << "past N";
+    EXPECT_EQ(std::vector<float>(deviations.end() - 4, deviations.end()), std::vector<float>(4, 7.0f)) << "past N";
     EXPECT_EQ(messageCount(), 0);
 }
 
@@ -198,11 +195,12 @@ static Spectrum aroundThreshold(double t) {
     return s;
 }
 
-class HiresFTThreshold : public HiresFTFixture {
-protected:
-    // Every bin below 5000 Hz at or above the threshold comes back within one quantisation
-    // step; every other bin comes back 0.
-    void checkRoundTrip(double threshold) {
+// Every bin below 5000 Hz at or above the threshold comes back within one quantisation step;
+// every other bin comes back 0.
+TEST_F(HiresFTRoundTrip, SixteenBitKeepsEveryBinFrom32768AndEightBitFromOneHalfAndClearsTheRest) {
+    for (auto [bits, threshold] : {std::pair(16, 32768.0), std::pair(8, 0.5)}) {
+        SCOPED_TRACE(bits);
+        song.waveFormat.bitsPerSample = uint16_t(bits);
         Spectrum s = aroundThreshold(threshold);
         ASSERT_GT(writeScratch(s), 0u);
         Spectrum out;
@@ -219,13 +217,6 @@ protected:
             ASSERT_EQ(out.bins[2 * size_t(i) + 1], 0.0);
         }
     }
-};
-
-TEST_F(HiresFTThreshold, SixteenBitKeepsEveryBinFrom32768AndEightBitFromOneHalfAndClearsTheRest) {
-    song.waveFormat.bitsPerSample = 16;
-    checkRoundTrip(32768.0);
-    song.waveFormat.bitsPerSample = 8;
-    checkRoundTrip(0.5);
 }
 
 TEST_F(HiresFTRoundTrip, DeviationsFollowTheOffsetFromEachBinsCentre) {
@@ -258,10 +249,7 @@ TEST_F(HiresFTRoundTrip, NaNAndInfiniteMagnitudesGiveAFiniteBlock) {
     EXPECT_TRUE(std::isfinite(buffer->scale));
     Spectrum out;
     ASSERT_GT(readScratch(out), 0u);
-    EXPECT_EQ(out.at(5), 0.0);
-    EXPECT_EQ(out.at(6), 0.0);
-    EXPECT_TRUE(std::isfinite(out.at(7)));
-    EXPECT_GT(out.at(8), 0.0);
+    EXPECT_EQ(std::tuple(out.at(5), out.at(6), std::isfinite(out.at(7)), out.at(8) > 0.0), std::tuple(0.0, 0.0, true, true));
 }
 
 TEST_F(HiresFTRoundTrip, WhenEveryBinLiesBelow5000HzTheLastIsLeftOutSoTheBlockStaysReadable) {
@@ -328,9 +316,8 @@ TEST_F(HiresFTCorruptBlocks, EntriesWhoseGapsRunPastTheLastBinAreIgnored) {
     EXPECT_EQ(readHiresFTBlock(scratch, 0, 0, destination.data(), deviations.data()), 19u);
     EXPECT_NEAR(destination[2 * 200], std::exp(2.0) - 1, 1e-9);
     EXPECT_NEAR(destination[2 * 456], std::exp(2.0) - 1, 1e-9);
-    EXPECT_EQ(destination[2 * bins], 7.0) << "the entry for bin 712 lies past N and must be dropped";
-    EXPECT_EQ(destination[2 * bins + 1], 7.0);
-    EXPECT_EQ(deviations[bins], 7.0f);
+    EXPECT_EQ(std::tuple(destination[2 * bins], destination[2 * bins + 1], deviations[bins]), std::tuple(7.0, 7.0, 7.0f))
+        << "the entry for bin 712 lies past N and must be dropped";
 }
 
 TEST_F(HiresFTCorruptBlocks, AHugeScaleGivesLargeButFiniteMagnitudes) {
@@ -338,22 +325,19 @@ TEST_F(HiresFTCorruptBlocks, AHugeScaleGivesLargeButFiniteMagnitudes) {
     Spectrum out;
     std::vector<float> deviations(N, 0.0f);
     ASSERT_EQ(readScratch(out, deviations.data()), 13u);
-    EXPECT_TRUE(std::isfinite(out.at(0)));
-    EXPECT_TRUE(std::isfinite(deviations[0]));
+    EXPECT_TRUE(std::isfinite(out.at(0)) && std::isfinite(deviations[0]));
 }
 
-TEST_F(HiresFTCorruptBlocks, ACountLargerThanTheBufferIsRefused) {
+// A compressed block is copied without requantising, into a buffer with room for its count.
+TEST_F(HiresFTCorruptBlocks, ACompressedBlockIsCopiedAsItIsAndOneLargerThanTheBufferIsRefused) {
+    Bytes block = storedBlock(3, 7.25f, -0.5f, {1, 40000, 65535}, {4, 0, 250});
+    craftScratch(block);
     CompressedHiresBuffer* small = allocCompressedHiresBuffer(2);
     ASSERT_NE(small, nullptr);
-    craftScratch(storedBlock(3, 1.0f, 0.0f, {1, 2, 3}, {0, 0, 0}));
     EXPECT_EQ(readCompressedHiresBlock(scratch, small), 0u);
     EXPECT_EQ(lastMessageText(), CORRUPT_TEXT);
     freeCompressedHiresBuffer(small);
-}
-
-TEST_F(HiresFTCorruptBlocks, ACompressedBlockIsCopiedWithoutRequantising) {
-    Bytes block = storedBlock(3, 7.25f, -0.5f, {1, 40000, 65535}, {4, 0, 250});
-    craftScratch(block);
+    std::rewind(scratch);
     ASSERT_EQ(readCompressedHiresBlock(scratch, buffer), 19u);
     EXPECT_EQ(buffer->deviations[2], 0.0f);
     FILE* copy = fileOpen(folder.file("copy"), "wb");
@@ -567,22 +551,16 @@ TEST_F(HiresFTFiles, OpeningTwiceOrWithoutFilesIsRefused) {
     ASSERT_EQ(closeHiresFTFile(0), 1);
     EXPECT_FALSE(hiresFilesOpen());
 
-    clearUiCalls();
-    failFileCall(FILE_OP_OPEN, 1);
-    EXPECT_EQ(openHiresFTFile(FT_READ), 0);
-    EXPECT_EQ(lastMessageText(), "Could not open Hires FT file - openHiresFTFile (2)");
-    EXPECT_FALSE(hiresFilesOpen());
-
-    clearUiCalls();
-    failFileCall(FILE_OP_OPEN, 2);
-    EXPECT_EQ(openHiresFTFile(FT_READ), 0);
-    EXPECT_EQ(lastMessageText(), "Could not open Hires FT index file - openHiresFTFile (3)");
-    EXPECT_FALSE(hiresFilesOpen()) << "the Hires FT file is closed again";
-
-    clearUiCalls();
-    fileDelete(sharedFilePath("CS.fi+"));
-    EXPECT_EQ(openHiresFTFile(FT_READ), 0);
-    EXPECT_EQ(lastMessageText(), "Could not open Hires FT index file - openHiresFTFile (3)");
+    // A failed first or second open, then a missing index: the Hires FT file is closed again.
+    for (int failingOpen : {1, 2, 0}) {
+        if (failingOpen == 0) fileDelete(sharedFilePath("CS.fi+"));
+        clearUiCalls();
+        failFileCall(FILE_OP_OPEN, failingOpen);
+        EXPECT_EQ(openHiresFTFile(FT_READ), 0);
+        EXPECT_EQ(lastMessageText(), failingOpen == 1 ? "Could not open Hires FT file - openHiresFTFile (2)"
+                                                      : "Could not open Hires FT index file - openHiresFTFile (3)");
+        EXPECT_FALSE(hiresFilesOpen()) << failingOpen;
+    }
 }
 
 // ---- cutting blocks ----

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "audio/openingFixtures.h"
 #include "audio/waveWorkingFile.h"
@@ -162,8 +163,7 @@ TEST_F(TimeEditingTest, AWaveModeCopyPastedAtTwoSecondsMovesWhatFollowsByTheCopi
     EXPECT_NEAR(noteList.notes[3].waveStart, later.waveStart + P, 1e-5);
     EXPECT_NEAR(noteList.notes[3].waveEnd, later.waveEnd + P, 1e-5);
     EXPECT_NEAR(barlineList.times[0], snapTimeToBlock(2.4) + P, 1e-5);
-    ASSERT_EQ(selection.selectedNoteCount, 1);
-    EXPECT_EQ(selection.selectedNotes[0], 2);
+    EXPECT_EQ(std::pair(selection.selectedNoteCount, selection.selectedNotes[0]), std::pair(1, 2));
     EXPECT_NEAR(selection.timeSelectionStart, snapTimeToBlock(2.0), 1e-5);
     EXPECT_NEAR(selection.timeSelectionEnd - selection.timeSelectionStart, P, 1e-5);
 }
@@ -182,29 +182,24 @@ TEST_F(TimeEditingTest, AMidiModePasteKeepsTheSongsLengthAndAudio) {
     EXPECT_NEAR(noteList.notes[2].waveStart, snapTimeToBlock(2.2), 1e-5) << "later notes stay";
 }
 
-TEST_F(TimeEditingTest, CopyingALongAndThenAShortRangeLeavesTheShortOne) {
+// A long range copied first leaves nothing behind the short one; the system clipboard gets it as a wave file.
+TEST_F(TimeEditingTest, CopyingALongAndThenAShortRangeLeavesTheShortOneAlsoOnTheSystemClipboard) {
     copyRange(EDIT_RANGE_TIME, 0.0, 3.0);
-    copyRange(EDIT_RANGE_TIME, 1.0, 1.25);
-    uint32_t first = blockAtTime(1.0), count = blockAtTime(1.25) - first;
+    copyRange(EDIT_RANGE_TIME, 1.0, 1.5);
+    uint32_t count = blockAtTime(1.5) - blockAtTime(1.0);
     EXPECT_EQ(timeClipboard.durationCount, count);
     EXPECT_EQ(readFileBytes(shared("_CS.fw")).size(), 4 + size_t(count) * 1024);
-    std::vector<uint8_t> clip = readFileBytes(shared("_CS.ft"));
-    EXPECT_EQ(getU32(clip, 0), count);
+    EXPECT_EQ(getU32(readFileBytes(shared("_CS.ft")), 0), count);
     EXPECT_EQ(readFileBytes(shared("_CS.fi")).size(), 4 * size_t(count));
-}
-
-TEST_F(TimeEditingTest, CopiedTimeGoesToTheSystemClipboardAsAWaveFile) {
-    copyRange(EDIT_RANGE_TIME, 1.0, 1.5);
     std::vector<uint8_t> all = samples();
     std::vector<uint8_t> range(all.begin() + long(byteOfBlock(blockAtTime(1.0))),
                                all.begin() + long(byteOfBlock(blockAtTime(1.5))));
     const std::vector<uint8_t>& wave = clipboardWave();
     ASSERT_EQ(wave.size(), WORKING_WAVE_HEADER_BYTES + range.size());
-    EXPECT_EQ(std::string(wave.begin(), wave.begin() + 4), "RIFF");
-    EXPECT_EQ(getU32(wave, 4), wave.size() - 8);
-    EXPECT_EQ(std::string(wave.begin() + 8, wave.begin() + 12), "WAVE");
-    EXPECT_EQ(getU32(wave, WORKING_WAVE_FACT_OFFSET), range.size() / 2) << "the fact chunk counts samples";
-    EXPECT_EQ(getU32(wave, 52), range.size());
+    // The tags, the RIFF size, the fact chunk's sample count and the data size.
+    EXPECT_EQ(std::tuple(std::string(wave.begin(), wave.begin() + 4), getU32(wave, 4), std::string(wave.begin() + 8, wave.begin() + 12),
+                         getU32(wave, WORKING_WAVE_FACT_OFFSET), getU32(wave, 52)),
+              std::tuple("RIFF", wave.size() - 8, "WAVE", range.size() / 2, range.size()));
     EXPECT_TRUE(std::equal(range.begin(), range.end(), wave.begin() + WORKING_WAVE_HEADER_BYTES));
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "notes/noteFixtures.h"
 #include "platform/files.h"
@@ -96,12 +98,9 @@ TEST_F(UndoRingTest, RedoReturnsToTheLastStateWithItsSelectionsAndFiles) {
     ASSERT_EQ(redo(), 1);
     waitForUndoSnapshotCopy();
     EXPECT_EQ(noteList.count, 2);
-    ASSERT_EQ(selection.selectedNoteCount, 2);
-    EXPECT_EQ(selection.selectedNotes[0], 1);
-    EXPECT_EQ(selection.selectedNotes[1], 0);
-    EXPECT_EQ(selection.timeSelectionStart, 0.125f);
-    EXPECT_EQ(selection.timeSelectionEnd, 0.25f);
-    EXPECT_EQ(selection.anchorNote, 1);
+    const Selection& s = selection;
+    EXPECT_EQ(std::tuple(s.selectedNoteCount, s.selectedNotes[0], s.selectedNotes[1], s.timeSelectionStart, s.timeSelectionEnd, s.anchorNote),
+              std::tuple(2, 1, 0, 0.125f, 0.25f, 1));
     EXPECT_EQ(fileState(FT_FILES), "ft 2 CS.ft|ft 2 CS.fi|");
     EXPECT_EQ(fileState(WAVE_FILES), "wave 1 CS.fw|wave 1 CS.ft+|wave 1 CS.fi+|");
     EXPECT_EQ(canRedo(), 0);
@@ -117,10 +116,8 @@ TEST_F(UndoRingTest, ALevelCopiesOnlyTheFilesThatChangedSinceTheSnapshotBefore) 
     waitForUndoSnapshotCopy();
     for (const char* prefix : {"Freq", "FrIn", "FrSd", "HrFq", "HrIn", "Undo", "FrDr"}) EXPECT_TRUE(levelHolds(prefix, 0));
     for (const char* prefix : {"Freq", "FrIn", "FrSd", "HrFq", "HrIn"}) EXPECT_FALSE(levelHolds(prefix, 1)) << prefix;
-    EXPECT_TRUE(levelHolds("Freq", 2));
-    EXPECT_TRUE(levelHolds("FrIn", 2));
-    EXPECT_FALSE(levelHolds("FrSd", 2));
-    EXPECT_FALSE(levelHolds("HrFq", 2));
+    EXPECT_EQ((std::vector<bool>{levelHolds("Freq", 2), levelHolds("FrIn", 2), levelHolds("FrSd", 2), levelHolds("HrFq", 2)}),
+              (std::vector<bool>{true, true, false, false}));
 }
 
 TEST_F(UndoRingTest, UndoTakesEachFileFromTheLatestLevelHoldingACopy) {
@@ -250,9 +247,7 @@ TEST_F(UndoFileTest, TheSongFileHoldsNameSignatureNotesAndBarlinesInOrder) {
 
     UndoSongFile read{};
     ASSERT_EQ(readUndoSongFile(path, &read), UNDO_FILE_READ);
-    EXPECT_EQ(read.instrumentName, "Flöte");
-    EXPECT_EQ(read.timeSignatureBeats, 3u);
-    EXPECT_EQ(read.timeSignatureUnit, 8u);
+    EXPECT_EQ(std::tuple(read.instrumentName, read.timeSignatureBeats, read.timeSignatureUnit), std::tuple("Flöte", 3u, 8u));
     ASSERT_EQ(read.notes.size(), 2u);
     EXPECT_EQ(std::memcmp(&read.notes[1], &b, sizeof b), 0);
     EXPECT_EQ(read.barlines, std::vector<float>{0.75f});
