@@ -409,10 +409,8 @@ TEST_F(HiresFTMessages, AllocationFailuresNameTheRecordOrTheArrays) {
 TEST_F(HiresFTMessages, AShortWriteIsAFailure) {
     Spectrum s;
     s.set(3, 1e6);
-    std::fclose(scratch);
-    scratch = fileOpen(scratchPath, "wb+");
     failFileCall(FILE_OP_WRITE, 2);
-    EXPECT_EQ(writeHiresFTBlock(scratch, 0, 0, buffer, s.bins.data(), nullptr), 0u);
+    EXPECT_EQ(writeScratch(s), 0u);
     EXPECT_EQ(lastMessageText(), "Bytes were not stored properly");
 }
 
