@@ -64,12 +64,6 @@ const SongViewColours& songViewColours() {
     return colours;
 }
 
-double noteBarHeight() {
-    const SongViewGeometry& geo = songViewGeometry;
-    double spacing = (geo.scaleMode & SCALE_MODE_DIATONIC) ? diatonicPixelsPerStep() / 2 : chromaticPixelsPerSemitone();
-    return std::clamp(spacing - 1, 4.0, 14.0);
-}
-
 namespace {
 
 struct Painting {

@@ -31,21 +31,14 @@ static bool hasDetected(uint32_t block) {
     return ftBlockWindow.detectedFrequenciesBuffers[block - ftBlockWindow.firstBlock].nEntries != 0;
 }
 
-// Moves the orig entries of note i's blocks with the pitch edit: in Note mode by noteRatio, the
-// ratio the note's pitch moved by, in Detail mode by each block's own ratio of new to old
-// detected frequency.
-static void rescaleOrigFrequencies(int i, double noteRatio) {
-    const Note& note = noteList.notes[i];
-    bool noteMode = displayModes.noteMode == NOTE_MODE_NOTE;
+void rescaleOrigEntries(uint32_t first, uint32_t end, double noteRatio, bool perBlock) {
     double factor = resynthesisFactor();
-    uint32_t first, end;
-    noteEditBlocks(note, &first, &end);
     for (uint32_t b = first; b < end; b++) {
         FTDataBuffer& orig = ftBlockWindow.origDataBuffers[b - ftBlockWindow.firstBlock];
         const FTDataBuffer& saved = editBackup.origDataBuffers[b - editBackup.firstBlock];
         const FTDetectedBuffer& savedDetected = editBackup.detectedFrequenciesBuffers[b - editBackup.firstBlock];
         double ratio = noteRatio;
-        if (!noteMode) {
+        if (perBlock) {
             if (!hasDetected(b) || savedDetected.nEntries == 0 || !(savedDetected.entries[0].frequency > 0)) continue;
             ratio = detectedEntry(b).frequency / savedDetected.entries[0].frequency;
         }
@@ -55,6 +48,15 @@ static void rescaleOrigFrequencies(int i, double noteRatio) {
             orig.entries[k].frequencyWidth = float(factor * orig.entries[k].frequency);
         }
     }
+}
+
+// Moves the orig entries of note i's blocks with the pitch edit: in Note mode by noteRatio, the
+// ratio the note's pitch moved by, in Detail mode by each block's own ratio of new to old
+// detected frequency.
+static void rescaleOrigFrequencies(int i, double noteRatio) {
+    uint32_t first, end;
+    noteEditBlocks(noteList.notes[i], &first, &end);
+    rescaleOrigEntries(first, end, noteRatio, displayModes.noteMode != NOTE_MODE_NOTE);
 }
 
 // Wave mode: the orig entries follow (noteRatio as for rescaleOrigFrequencies), the audio is

@@ -4,6 +4,8 @@
 // time selection. Each changes the notes' pitch and their blocks' detected frequencies and,
 // in Wave mode, has the audio under each note rebuilt; a note whose rebuild fails is put back.
 
+#include <cstdint>
+
 // A pitch curve: the new frequency of a block x seconds into a time selection L seconds long,
 // from its frequency f (Hz).
 typedef double (*PitchCurve)(double x, double L, double f);
@@ -22,6 +24,12 @@ void quantizePitch(int i, int flatten);
 // Note i's blocks along curve (limited to the frequency limits); its pitch and midiNote are
 // then taken from the blocks again.
 void applyPitchCurve(int i, PitchCurve curve);
+
+// Before the audio of a pitch edit is rebuilt: the orig entries (the partials resynthesis
+// follows) of blocks [first, end), which the window and the editBackup both hold, are set
+// from their backup values times noteRatio, or with perBlock times each block's own ratio of
+// new to backed-up detected frequency (blocks without a detected pitch are left alone).
+void rescaleOrigEntries(uint32_t first, uint32_t end, double noteRatio, bool perBlock);
 
 // The menu commands over the selected notes: Quantize (flatten 0, any mode) and Flatten
 // (flatten 1, Detail mode only); Slide up, Slide down and Add vibrato (Detail mode only).

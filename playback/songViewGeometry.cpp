@@ -333,3 +333,9 @@ int scrollToShowTimes(double start, double end) {
     g.scrollX = scroll;
     return 1;
 }
+
+double noteBarHeight() {
+    const SongViewGeometry& geo = songViewGeometry;
+    double spacing = (geo.scaleMode & SCALE_MODE_DIATONIC) ? diatonicPixelsPerStep() / 2 : chromaticPixelsPerSemitone();
+    return std::clamp(spacing - 1, 4.0, 14.0);
+}

@@ -99,6 +99,9 @@ double yToPitch(int y);
 // Pixels between neighbouring semitones: Chromatic, and per staff step in the Diatonic layout.
 double chromaticPixelsPerSemitone();
 double diatonicPixelsPerStep();
+// The height of a note bar in pixels at the present layout and zoom: the painter draws the
+// bars with it and the pointer tracking finds the note under the pointer with it.
+double noteBarHeight();
 
 // The label of a semitone: the chromatic names ("C#/Db") or the diatonic spelling ("C#",
 // "Bb"); withOctave appends (semitone div 12) - 1, so 69 is "A4" and 60 "C4".
