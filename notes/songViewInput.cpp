@@ -8,8 +8,10 @@
 #include "audio/audioActivity.h"
 #include "audio/openWaveFile.h"
 #include "notes/displayModes.h"
+#include "notes/nudgeTranspose.h"
 #include "notes/selection.h"
 #include "notes/songViewKeys.h"
+#include "notes/songViewDrag.h"
 #include "playback/playback.h"
 #include "playback/songViewGeometry.h"
 #include "resources/strings.h"
@@ -18,9 +20,10 @@
 #include "store/timeEditing.h"
 #include "store/undo.h"
 
-SongViewInput songViewInput;
-
-void resetSongViewInput() { songViewInput = SongViewInput{}; }
+void resetSongViewInput() {
+    resetSongViewDrag();
+    songViewInput = SongViewInput{};
+}
 
 static void repaint() {
     if (songWindowHooks.redrawSongView) songWindowHooks.redrawSongView();
@@ -165,6 +168,14 @@ static void selectAll() {
 static void escape() {
     if (recordingOrOpeningActive()) {
         if (audioActivity.opening) requestOpeningStop();
+        return;
+    }
+    if (isPlaying()) {
+        stopPlayback();
+        return;
+    }
+    if (songViewInput.dragKind != 0) {
+        cancelSongViewDrag();
         return;
     }
     if (songViewInput.hintShown) {
@@ -338,6 +349,17 @@ int handleSongViewCode(int code) {
         if (!busy) deleteSelection(code);
         return 0;
     case CODE_ESCAPE: escape(); return 0;
+    case CODE_ENTER: previewNote(-1); return 0;
+    case CODE_NUDGE_LEFT:
+    case CODE_NUDGE_RIGHT:
+        if (songViewInput.dragKind == 0) nudgeSelectedNotes(code == CODE_NUDGE_RIGHT);
+        return 0;
+    case CODE_TRANSPOSE_UP:
+    case CODE_PAGE_UP:
+    case CODE_TRANSPOSE_DOWN:
+    case CODE_PAGE_DOWN:
+        if (songViewInput.dragKind == 0) transposeSelectedNotes(code == CODE_TRANSPOSE_UP || code == CODE_PAGE_UP);
+        return 0;
     case CODE_HOME:
     case CODE_CTRL_HOME: scrollTo(0); return 1;
     case CODE_END: scrollTo(maxScrollX()); return 1;

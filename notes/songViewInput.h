@@ -4,14 +4,7 @@
 // copy and paste, selecting, undo and redo, moving the selection from note to note, and
 // scrolling. The desktop program's song view and the command-line tool's scripts call it.
 
-// What the view keeps for its edit operations.
-struct SongViewInput {
-    int pasteArmed = 0;        // the clipboard kind waiting for a click in the view; 0 none
-    int dragKind = 0;          // the drag running (DragKind of the song view's mouse handling); 0 none
-    bool nudgeInWave = false;  // nudging and sideways dragging allowed in Wave mode
-    bool hintShown = false;    // a paste tip is shown in the view; Escape takes it away with the selection
-};
-extern SongViewInput songViewInput;
+#include "notes/songViewState.h"
 
 // Back to no paste armed, no drag, no tip (song close, tests).
 void resetSongViewInput();

@@ -1,6 +1,9 @@
 // The song view's key table.
 #include "notes/songViewKeys.h"
 
+#include <cstring>
+#include <iterator>
+
 struct SongViewKeyEntry {
     int virtualKey;   // SongViewVirtualKey
     int code;         // without modifiers
@@ -30,4 +33,47 @@ int songViewKeyCode(int virtualKey, int modifiers) {
     for (const SongViewKeyEntry& entry : songViewKeys)
         if (entry.virtualKey == virtualKey) return entry.code;
     return 0;
+}
+
+// The codes a script may send by name. Play (P) and Enter, which start the sound server's
+// playback, and the function keys, which the view does not use, have no names.
+struct SongViewCodeName {
+    const char* name;
+    int code;
+};
+static const SongViewCodeName songViewCodeNameTable[] = {
+    {"backspace", CODE_BACKSPACE},
+    {"delete", CODE_DELETE},
+    {"escape", CODE_ESCAPE},
+    {"home", CODE_HOME},
+    {"end", CODE_END},
+    {"select-next", CODE_SELECT_NEXT},
+    {"select-previous", CODE_SELECT_PREVIOUS},
+    {"add-previous", CODE_ADD_PREVIOUS},
+    {"add-next", CODE_ADD_NEXT},
+    {"nudge-left", CODE_NUDGE_LEFT},
+    {"nudge-right", CODE_NUDGE_RIGHT},
+    {"transpose-up", CODE_TRANSPOSE_UP},
+    {"transpose-down", CODE_TRANSPOSE_DOWN},
+    {"page-up", CODE_PAGE_UP},
+    {"page-down", CODE_PAGE_DOWN},
+    {"select-all", CODE_SELECT_ALL},
+    {"copy", CODE_COPY},
+    {"cut", CODE_CUT},
+    {"paste", CODE_PASTE},
+    {"undo", CODE_UNDO},
+    {"redo", CODE_REDO},
+};
+
+int songViewCodeOfName(const char* name) {
+    for (const SongViewCodeName& entry : songViewCodeNameTable)
+        if (std::strcmp(entry.name, name) == 0) return entry.code;
+    return 0;
+}
+
+const char* const* songViewCodeNames() {
+    static const char* names[std::size(songViewCodeNameTable) + 1] = {};
+    if (!names[0])
+        for (size_t k = 0; k < std::size(songViewCodeNameTable); k++) names[k] = songViewCodeNameTable[k].name;
+    return names;
 }

@@ -70,3 +70,9 @@ constexpr int CODE_ALT_OFFSET = 2048;
 
 // The code of virtualKey pressed with modifiers; 0 for a key the song view does not take.
 int songViewKeyCode(int virtualKey, int modifiers);
+
+// The script name of a song view code ("transpose-up", "nudge-left", "select-next", ...): the
+// key's action in lower case, words joined by hyphens. 0 for a name that is none of them.
+int songViewCodeOfName(const char* name);
+// All the names songViewCodeOfName knows, in the order of the table, ended by nullptr.
+const char* const* songViewCodeNames();

@@ -10,9 +10,13 @@
 #include "audio/waveWorkingFile.h"
 #include "notes/displayModes.h"
 #include "notes/selection.h"
+#include "notes/scriptedDrag.h"
+#include "notes/songViewDrag.h"
+#include "notes/songViewKeys.h"
+#include "notes/songViewInput.h"
+#include "playback/songViewGeometry.h"
 #include "shell/commandTable.h"
 #include "shell/noteMenuCommands.h"
-#include "store/undo.h"
 #include "store/undo.h"
 
 // A tone a third of a semitone sharp of A3 between half-second silences.
@@ -214,4 +218,21 @@ TEST_F(NoteCommandsWaveTest, QuantizeLeavesANoteOnItsSemitoneByteForByteWithoutA
             EXPECT_LT(std::fabs(cents(pitchOf(samples(), 0.8, 1.6), 220.0)), 3.0);
         }
     }
+}
+
+// The song view's pitch edits reach the audio as the menu's do: a body drag a semitone up
+// (the note goes to A#3 exactly) and the Down key back (a semitone below that).
+TEST_F(NoteCommandsWaveTest, DraggingTheNoteUpAndTransposingItDownRebuildTheAudio) {
+    resetSongViewGeometry();
+    layOutWholeSongView(20);
+    ASSERT_EQ(dragByPixels(DRAG_NOTE_BODY, 0, 0, -20, 0), 1);
+    EXPECT_EQ(noteList.notes[0].midiNote, 58);
+    std::vector<double> after = samples();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_LT(std::fabs(cents(pitchOf(after, 0.8, 1.6), pitchToFrequency(58))), 5.0);
+    handleSongViewCode(CODE_TRANSPOSE_DOWN);
+    EXPECT_EQ(noteList.notes[0].midiNote, 57);
+    EXPECT_LT(std::fabs(cents(pitchOf(samples(), 0.8, 1.6), 220.0)), 5.0);
+    resetSongViewInput();
+    resetSongViewGeometry();
 }

@@ -15,6 +15,8 @@
 #include "playback/playbackState.h"
 #include "playback/pointerInfo.h"
 #include "playback/songViewGeometry.h"
+#include "notes/songViewInput.h"
+#include "notes/songViewKeys.h"
 #include "playbackFixtures.h"
 
 namespace {
@@ -308,4 +310,16 @@ TEST_F(Playback, TheViewScrollsToKeepTheCursorInSight) {
     EXPECT_GT(songViewGeometry.scrollX, 0);
     EXPECT_GE(timeToX(playbackState.cursor / 100.0), songViewGeometry.plotLeft);
     EXPECT_LE(timeToX(playbackState.cursor / 100.0), songViewGeometry.plotLeft + 128);
+}
+
+// Escape stops a playback first and keeps the selection; the next Escape clears it.
+TEST_F(Playback, EscapeStopsPlaybackBeforeItClearsTheSelection) {
+    selectNote(2);
+    playSong(-1.0, -1.0, 0);
+    ASSERT_EQ(isPlaying(), 1);
+    handleSongViewCode(CODE_ESCAPE);
+    EXPECT_EQ(isPlaying(), 0);
+    EXPECT_EQ(selection.selectedNoteCount, 1);
+    handleSongViewCode(CODE_ESCAPE);
+    EXPECT_EQ(selection.selectedNoteCount, 0);
 }

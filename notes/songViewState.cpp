@@ -1,0 +1,4 @@
+// The song view's input state.
+#include "notes/songViewState.h"
+
+SongViewInput songViewInput;
