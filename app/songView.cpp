@@ -5,7 +5,10 @@
 #include <cmath>
 #include <mutex>
 
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -19,6 +22,7 @@
 #include "notes/displayModes.h"
 #include "notes/noteList.h"
 #include "notes/selection.h"
+#include "notes/songViewDrag.h"
 #include "notes/songViewInput.h"
 #include "notes/songViewKeys.h"
 #include "platform/sync.h"
@@ -44,6 +48,12 @@ SongView::SongView(QWidget* parent) : QAbstractScrollArea(parent) {
     horizontalScrollBar()->setSingleStep(SCROLL_STEP);
     verticalScrollBar()->setSingleStep(SCROLL_STEP);
     resetSongViewGeometry();
+    dragScrollTimer = new QTimer(this);
+    dragScrollTimer->setInterval(60);
+    connect(dragScrollTimer, &QTimer::timeout, this, [this] {
+        if (songViewInput.dragKind == DRAG_NONE) dragScrollTimer->stop();
+        else dragTo(lastDragPoint, QGuiApplication::queryKeyboardModifiers());
+    });
 }
 
 SongView::~SongView() {
@@ -201,23 +211,43 @@ static void runFrameCommand(int id) {
     else dispatchCommand(id);
 }
 
-// What lies under the pointer at (x, y) of the view, as the painter draws it: the note whose
-// bar holds the point, and a barline within 3 pixels.
-static void trackPointer(int x, int y, int height) {
-    Selection& s = selection;
-    s.pointerNote = -1;
-    s.pointerBarline = -1;
-    if (x < songViewGeometry.plotLeft || y >= height - PLOT_BOTTOM_MARGIN) return;
-    for (int i = 0; i < noteList.count && s.pointerNote < 0; i++)
-        if (noteBarRect(i).adjusted(-1, -2, 1, 2).contains(QPointF(x, y))) s.pointerNote = i;
-    for (int i = 0; i < barlineList.count; i++)
-        if (std::abs(x - timeToX(barlineList.times[i])) <= 3) s.pointerBarline = i;
+static int modifierBits(Qt::KeyboardModifiers held) {
+    return (held & Qt::ControlModifier ? KEY_MODIFIER_CTRL : 0) | (held & Qt::ShiftModifier ? KEY_MODIFIER_SHIFT : 0) |
+           (held & Qt::AltModifier ? KEY_MODIFIER_ALT : 0);
+}
+
+void SongView::updatePointerShape(Qt::KeyboardModifiers held) {
+    static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::SizeAllCursor, Qt::SizeVerCursor,
+                                             Qt::SizeHorCursor, Qt::CrossCursor, Qt::DragCopyCursor};
+    int shape = songViewPointerShape(modifierBits(held));
+    viewport()->setCursor(shapes[std::clamp(shape, 0, int(std::size(shapes)) - 1)]);
+}
+
+// A drag shows its result at once: the picture, the info strip's times and, when the drag
+// reached an edge of the view, the scroll bars. Past an edge the timer keeps it scrolling.
+void SongView::dragTo(QPoint at, Qt::KeyboardModifiers held) {
+    lastDragPoint = at;
+    int x = at.x();
+    bool scrolled = moveSongViewDrag(&x, at.y(), modifierBits(held));
+    if (scrolled) updateScrollBars();
+    bool pastEdge = at.x() < songViewGeometry.plotLeft || at.x() > viewport()->width() - 2;
+    if (pastEdge && !dragScrollTimer->isActive()) dragScrollTimer->start();
+    if (!pastEdge) dragScrollTimer->stop();
+    updatePointerInfo(x, at.y());
+    updatePointerShape(held);
+    viewport()->update();
 }
 
 void SongView::mouseMoveEvent(QMouseEvent* event) {
     QPoint at = event->position().toPoint();
-    trackPointer(at.x(), at.y(), viewport()->height());
+    if (songViewInput.dragKind != DRAG_NONE) {
+        dragTo(at, event->modifiers());
+        event->accept();
+        return;
+    }
+    trackSongViewPointer(at.x(), at.y());
     updatePointerInfo(at.x(), at.y());
+    updatePointerShape(event->modifiers());
     viewport()->update(QRect(0, viewport()->height() - PLOT_BOTTOM_MARGIN, viewport()->width(), PLOT_BOTTOM_MARGIN));
     QAbstractScrollArea::mouseMoveEvent(event);
 }
@@ -268,41 +298,77 @@ bool SongView::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
-// A left click selects notes and barlines, or places an armed paste (notes/songViewInput.h);
-// playback stops first, and a note clicked alone is played.
+// A left press selects notes and barlines, or places an armed paste (notes/songViewInput.h);
+// playback stops first, and a note clicked alone is played. Then the press starts the drag
+// that the pointer's place calls for (notes/songViewDrag.h); with Ctrl off the notes it draws
+// a new note.
 void SongView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || recordingOrOpeningActive()) {
+    if (event->button() != Qt::LeftButton || recordingOrOpeningActive() || songViewInput.dragKind != DRAG_NONE) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
     setFocus();
     stopPlayback();
     QPoint at = event->position().toPoint();
-    trackPointer(at.x(), at.y(), viewport()->height());
+    trackSongViewPointer(at.x(), at.y());
     updatePointerInfo(at.x(), at.y());
     bool pasting = songViewInput.pasteArmed != 0;
     double time = xToTime(at.x());
     time = time < 0 ? -1.0 : snapTimeToBlock(time);
-    int modifiers = 0;
-    if (event->modifiers() & Qt::ControlModifier) modifiers |= KEY_MODIFIER_CTRL;
-    if (event->modifiers() & Qt::ShiftModifier) modifiers |= KEY_MODIFIER_SHIFT;
-    if (event->modifiers() & Qt::AltModifier) modifiers |= KEY_MODIFIER_ALT;
+    int modifiers = modifierBits(event->modifiers());
     songViewClick(time, modifiers);
     if (!pasting && modifiers == 0 && selection.pointerNote >= 0) previewNote(selection.pointerNote);
+    if (!pasting) {
+        startSongViewDrag(at.x(), at.y(), modifiers);
+        lastDragPoint = at;
+    }
+    updatePointerShape(event->modifiers());
     refreshAfterInput();
     event->accept();
 }
 
+void SongView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || songViewInput.dragKind == DRAG_NONE) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    dragScrollTimer->stop();
+    endSongViewDrag();
+    QPoint at = event->position().toPoint();
+    trackSongViewPointer(at.x(), at.y());
+    updatePointerShape(event->modifiers());
+    refreshAfterInput();
+    event->accept();
+}
+
+// The right button offers the Notes menu for the note under the pointer (selected alone
+// unless it is selected already) or for the selection.
+void SongView::contextMenuEvent(QContextMenuEvent* event) {
+    MainFrame* frame = mainFrame();
+    QMenu* notes = frame ? frame->popupMenu(POPUP_NOTES) : nullptr;
+    if (!notes || songViewInput.dragKind != DRAG_NONE) return;
+    trackSongViewPointer(event->pos().x(), event->pos().y());
+    if (selection.pointerNote >= 0 && !isNoteSelected(selection.pointerNote)) {
+        double time = xToTime(event->pos().x());
+        songViewClick(time < 0 ? -1.0 : snapTimeToBlock(time), 0);
+        refreshAfterInput();
+    }
+    notes->exec(event->globalPos());
+    event->accept();
+}
+
 void SongView::keyPressEvent(QKeyEvent* event) {
-    // Playback's keys first: P plays or stops, Enter previews the selected note, and Escape
-    // stops a playback before it clears anything.
+    // P is the frame's Play command, so that the toolbar follows.
     bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
-    if ((event->key() == Qt::Key_P && plain) || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        (event->key() == Qt::Key_Escape && isPlaying())) {
-        if (event->key() == Qt::Key_P) runFrameCommand(CMD_PLAY_STOP);
-        else if (event->key() == Qt::Key_Escape) stopPlayback();
-        else previewNote(-1);
+    if (event->key() == Qt::Key_P && plain) {
+        runFrameCommand(CMD_PLAY_STOP);
         event->accept();
+        return;
+    }
+    // Alt and Ctrl change what a press would do: the pointer says so at once.
+    if (event->key() == Qt::Key_Alt || event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) {
+        updatePointerShape(event->modifiers());
+        QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     int code = songViewCodeOfKey(event);
@@ -310,7 +376,10 @@ void SongView::keyPressEvent(QKeyEvent* event) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    bool dragging = songViewInput.dragKind != DRAG_NONE;
     handleSongViewCode(code);
+    if (dragging && songViewInput.dragKind == DRAG_NONE) dragScrollTimer->stop();   // Escape cancelled it
+    updatePointerShape(event->modifiers());
     refreshAfterInput();
     event->accept();
 }

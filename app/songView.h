@@ -8,6 +8,7 @@
 #include <QImage>
 
 class QKeyEvent;
+class QTimer;
 
 // The song view's code of a key press (notes/songViewKeys.h); 0 for a key it does not take.
 int songViewCodeOfKey(const QKeyEvent* event);
@@ -38,6 +39,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
@@ -45,10 +48,16 @@ protected:
 private:
     void updateScrollBars();
     void loadVisibleBlocks();
+    // The pointer moved to at (or the auto-scroll timer fired) while a drag runs.
+    void dragTo(QPoint at, Qt::KeyboardModifiers held);
+    // The pointer's shape for what lies under it and the keys held.
+    void updatePointerShape(Qt::KeyboardModifiers held);
 
     QImage image;
     bool updatingScrollBars = false;
     bool startPending = false;                 // showSongStart waits for the view to be on screen
     bool pitchFitted = false;                  // the pitch axis follows the window's size (fitPitchAxis)
     uint32_t failedWindowStart = UINT32_MAX;   // a block window that could not be loaded is not retried
+    QTimer* dragScrollTimer = nullptr;         // keeps a drag scrolling while the pointer is held past an edge
+    QPoint lastDragPoint;                      // where the pointer was at the last drag move
 };

@@ -13,6 +13,7 @@
 #include "notes/displayModes.h"
 #include "notes/noteList.h"
 #include "notes/selection.h"
+#include "notes/songViewInput.h"
 #include "platform/clock.h"
 #include "platform/mainloop.h"
 #include "platform/ui.h"
@@ -37,6 +38,7 @@ inline void resetEngineState() {
     resetSelection();
     resetSong();
     resetDisplayModes();
+    resetSongViewInput();
     audioActivity = AudioActivity{};
     globalSettings = GlobalSettings{};
     clearUiCalls();

@@ -3,7 +3,12 @@
 // geometry puts them; scrolling of a short window; the zoom commands acting on the view; the
 // meter's colours, narrow bars, hint, key forwarding and remembered size.
 #include <QImage>
+#include <fstream>
+
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -27,7 +32,14 @@
 #include "playback/pointerInfo.h"
 #include "playback/songViewGeometry.h"
 #include "notes/selection.h"
+#include "notes/songViewDrag.h"
+#include "notes/songViewInput.h"
+#include "analysis/pitchScale.h"
+#include "store/undo.h"
+#include "audio/waveWorkingFile.h"
+#include "shell/mainFrame.h"
 #include "shell/commandTable.h"
+#include "shell/zoom.h"
 #include "store/ftBlockStore.h"
 
 static QColor pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
@@ -41,9 +53,34 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
 };
 
+// Sends a pointer move with the left button held and modifiers, as a drag's moves arrive.
+static void dragMove(QWidget* target, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(target->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                     modifiers);
+    QApplication::sendEvent(target, &move);
+}
+
 class SongViewTest : public QObject {
     Q_OBJECT
 private:
+    // A song window of makeSong's song on screen, in MIDI mode, with empty FT files and a wave
+    // working file without samples for the drags' undo snapshots.
+    void showDragSong(SongWindow& window) {
+        makeSong(512, 3);
+        displayModes.playbackMode = PLAYBACK_MODE_MIDI;
+        displayModes.noteMode = NOTE_MODE_NOTE;
+        makeFolder(paths.sharedFolder);
+        for (const char* name : {"CS.ft", "CS.fi"}) std::ofstream(sharedFilePath(name), std::ios::binary);
+        QCOMPARE(createWaveWorkingFile(), 0);
+        clearUndo();
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    static QPoint noteCentre(int i) {
+        const Note& n = noteList.notes[i];
+        return QPoint((timeToX(n.midiStart) + timeToX(n.midiEnd)) / 2, pitchToY(pitchToFrequency(n.midiNote)));
+    }
     // Plain fills, so that a pixel shows its element's own colour.
     void plainDrawing() {
         generalSettings.drawSmoothLines = false;
@@ -251,6 +288,122 @@ private slots:
         QTest::keyClick(view, Qt::Key_Tab);
         QTest::keyClick(view, Qt::Key_Tab);
         QCOMPARE(selected(), std::vector<int>({1}));
+    }
+
+    // A note dragged up four semitones with the mouse (a vertical drag starts after 16 pixels):
+    // the pointer shows a pitch drag, the note follows while the button is held, and one undo
+    // takes it back.
+    void aNoteDraggedUpFollowsThePointer() {
+        SongWindow window;
+        showDragSong(window);
+        QWidget* viewport = window.songView()->viewport();
+        QPoint from = noteCentre(1);
+        int up = pitchToY(pitchToFrequency(65)) - pitchToY(pitchToFrequency(61));
+        dragMove(viewport, from);
+        QCOMPARE(viewport->cursor().shape(), Qt::SizeAllCursor);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QCOMPARE(songViewInput.dragKind, int(DRAG_NOTE_BODY));
+        for (int k = 1; k <= 4; k++) dragMove(viewport, from + QPoint(0, up * k / 4));
+        QCOMPARE(int(noteList.notes[1].midiNote), 65);   // live, before the release
+        QCOMPARE(viewport->cursor().shape(), Qt::SizeVerCursor);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(0, up));
+        QCOMPARE(songViewInput.dragKind, int(DRAG_NONE));
+        QCOMPARE(int(noteList.notes[1].midiNote), 65);
+        QVERIFY(song.changed);
+        QTest::keyClick(window.songView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(int(noteList.notes[1].midiNote), 61);
+        QCOMPARE(QString::fromStdString(lastMessageText()), QString());
+    }
+
+    // Escape with the button still held puts the note back; the release then changes nothing.
+    void escapeCancelsADragInTheMiddle() {
+        SongWindow window;
+        showDragSong(window);
+        QWidget* viewport = window.songView()->viewport();
+        const Note before = noteList.notes[2];
+        QPoint end(timeToX(before.midiEnd) - 1, noteCentre(2).y());
+        dragMove(viewport, end);
+        QCOMPARE(viewport->cursor().shape(), Qt::SizeHorCursor);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, end);
+        QCOMPARE(songViewInput.dragKind, int(DRAG_END_EDGE));
+        dragMove(viewport, end + QPoint(64, 0));
+        QCOMPARE(noteList.notes[2].midiEnd, before.midiEnd + 0.5f);
+        QTest::keyClick(window.songView(), Qt::Key_Escape);
+        QCOMPARE(songViewInput.dragKind, int(DRAG_NONE));
+        QCOMPARE(noteList.notes[2].midiEnd, before.midiEnd);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end + QPoint(64, 0));
+        QCOMPARE(noteList.notes[2].midiEnd, before.midiEnd);
+        QCOMPARE(canUndo(), 0);
+    }
+
+    // Ctrl-dragging in empty space draws a note at the pointed semitone; Alt on a note's body
+    // takes the tip away, a plain press shows it.
+    void ctrlDragDrawsANote() {
+        SongWindow window;
+        showDragSong(window);
+        QWidget* viewport = window.songView()->viewport();
+        QPoint at(timeToX(2.0), pitchToY(pitchToFrequency(67)));
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::ControlModifier, at);
+        QCOMPARE(noteList.count, 4);
+        dragMove(viewport, at + QPoint(64, 0), Qt::ControlModifier);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ControlModifier, at + QPoint(64, 0));
+        const Note& drawn = noteList.notes[3];
+        QCOMPARE(int(drawn.midiNote), 67);
+        QCOMPARE(drawn.midiStart, 2.0f);
+        QCOMPARE(drawn.midiEnd, 2.5f);
+        QCOMPARE(selection.selectedNoteCount, 1);
+        QCOMPARE(selection.selectedNotes[0], 3);
+        frameState.lastTip.clear();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, noteCentre(0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, noteCentre(0));
+        QCOMPARE(QString::fromStdString(frameState.lastTip),
+                 QString("Tip: Hold Alt while dragging a note vertically for fine pitch adjustment"));
+    }
+
+    // Held past the window's right edge, a drag scrolls the view on by itself.
+    void aDragPastTheEdgeScrollsTheView() {
+        SongWindow window;
+        showDragSong(window);
+        window.resize(400, 600);
+        QApplication::processEvents();
+        SongView* view = window.songView();
+        QWidget* viewport = view->viewport();
+        QPoint end(timeToX(noteList.notes[2].midiEnd) - 1, noteCentre(2).y());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, end);
+        QCOMPARE(songViewInput.dragKind, int(DRAG_END_EDGE));
+        dragMove(viewport, QPoint(viewport->width() + 20, end.y()));
+        QCOMPARE(songViewGeometry.scrollX, DRAG_SCROLL_STEP);
+        QTRY_VERIFY(songViewGeometry.scrollX >= 3 * DRAG_SCROLL_STEP);   // the timer goes on
+        QCOMPARE(view->horizontalScrollBar()->value(), songViewGeometry.scrollX);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(viewport->width() + 20, end.y()));
+        QVERIFY(noteList.notes[2].midiEnd > 0.75f);
+    }
+
+    // The right button offers the Notes menu for the note under the pointer.
+    void theContextMenuIsTheNotesMenu() {
+        makeSong(512, 3);
+        MainFrame frame;
+        frame.showFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.showSongWindow();
+        QApplication::processEvents();
+        QWidget* viewport = frame.songWindow()->songView()->viewport();
+        QString shown;
+        QTimer poll;   // closes the menu once it is up, so that its exec returns
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = popup->objectName();
+                popup->close();
+                poll.stop();
+            }
+        });
+        poll.start(20);
+        QPoint at = noteCentre(2);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &menu);
+        QCOMPARE(shown, QString("popup%1").arg(POPUP_NOTES));
+        QCOMPARE(selection.selectedNoteCount, 1);
+        QCOMPARE(selection.selectedNotes[0], 2);
     }
 
     void theZoomCommandsActOnTheView() {
