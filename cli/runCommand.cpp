@@ -4,6 +4,7 @@
 //   mode wave|midi|note|detail        select-notes all|none|I,J,...     select-time START END
 //   command NAME [VALUE]              paste-at SECONDS                  print-notes
 //   save-wave FILE [--range]          save-midi FILE [--detail]         notes-csv FILE
+//   key NAME                          drag KIND NOTE DX DY [alt] [shift]
 // "#" starts a comment. The whole script is read and checked before the file is opened; a
 // statement that cannot run (a greyed command, an index that is no note, a file that cannot
 // be written) stops the script with exit code 1.
@@ -23,6 +24,8 @@
 #include "cli/cliOutputs.h"
 #include "notes/displayModes.h"
 #include "notes/selection.h"
+#include "notes/scriptedDrag.h"
+#include "notes/songViewDrag.h"
 #include "notes/songViewInput.h"
 #include "notes/songViewKeys.h"
 #include "playback/midiOutput.h"
@@ -38,6 +41,7 @@
 
 static const int EXIT_FAILED = 1;
 static const int EXIT_USAGE = 2;
+static const int SCRIPT_PIXELS_PER_SEMITONE = 20;   // the script's song view: a drag of 20 pixels is a semitone
 
 struct ScriptStatement {
     int line;                          // 1-based, counted over all script sources
@@ -53,7 +57,18 @@ struct ScriptKeyword {
 static const ScriptKeyword scriptKeywords[] = {
     {"mode", 1, 1},      {"select-notes", 1, 1}, {"select-time", 2, 2}, {"command", 1, 2}, {"paste-at", 1, 1},
     {"save-wave", 1, 2}, {"save-midi", 1, 2},    {"notes-csv", 1, 1},   {"print-notes", 0, 0},
+    {"key", 1, 1},       {"drag", 4, 6},
 };
+
+// The drag kinds by name; a number 1 to 5 names them as well.
+static const char* const dragKindNames[] = {"body", "start", "end", "barline", "draw"};
+
+// The DragKind a script's word names; 0 for none.
+static int dragKindOfWord(const std::string& word) {
+    for (int k = 0; k < 5; k++)
+        if (word == dragKindNames[k] || word == std::to_string(k + 1)) return k + 1;
+    return 0;
+}
 
 // The Notes commands that take a value in a script ("command set-volume 50"), each with the
 // menu item whose enabling rule and operation it shares and the range of its value.
@@ -137,6 +152,19 @@ static int checkStatement(const ScriptStatement& s) {
         if (valued && (extra != 2 || !parseNumber(s.words[2], &value) || !(value > valued->lowest) ||
                        value > valued->highest))
             return scriptError(s.line, s.words[1] + " takes " + valued->takes);
+    }
+    if (keyword == "key" && songViewCodeOfName(s.words[1].c_str()) == 0) {
+        std::string names;
+        for (const char* const* name = songViewCodeNames(); *name; name++) names += std::string(names.empty() ? "" : ", ") + *name;
+        return scriptError(s.line, "key takes one of " + names);
+    }
+    if (keyword == "drag") {
+        bool wordsValid = dragKindOfWord(s.words[1]) != 0;
+        for (int k = 2; k <= 4; k++)
+            wordsValid = wordsValid && parseNumber(s.words[k], &value) && value == double(int(value));
+        for (size_t k = 5; k < s.words.size(); k++) wordsValid = wordsValid && (s.words[k] == "alt" || s.words[k] == "shift");
+        if (!wordsValid)
+            return scriptError(s.line, "drag takes KIND (body, start, end, barline, draw or 1 to 5), NOTE, DX and DY in whole pixels, then alt or shift");
     }
     if (keyword == "save-wave" && extra == 2 && s.words[2] != "--range")
         return scriptError(s.line, "save-wave takes FILE [--range]");
@@ -232,6 +260,27 @@ static int runSaveMidi(const ScriptStatement& s, const ScriptRun& run) {
     return 1;
 }
 
+static int runKey(const ScriptStatement& s) {
+    int code = songViewCodeOfName(s.words[1].c_str());
+    handleSongViewCode(code);
+    return 1;
+}
+
+static int runDrag(const ScriptStatement& s) {
+    int kind = dragKindOfWord(s.words[1]);
+    int index = std::atoi(s.words[2].c_str()), dx = std::atoi(s.words[3].c_str()), dy = std::atoi(s.words[4].c_str());
+    int modifiers = 0;
+    for (size_t k = 5; k < s.words.size(); k++) modifiers |= s.words[k] == "alt" ? KEY_MODIFIER_ALT : KEY_MODIFIER_SHIFT;
+    int count = kind == DRAG_BARLINE ? barlineList.count : noteList.count;
+    if (index < 0 || index >= count)
+        return scriptError(s.line, "drag: " + s.words[2] + " is no " + (kind == DRAG_BARLINE ? "barline" : "note") +
+                                       " of the song (" + std::to_string(count) + " in all)");
+    layOutWholeSongView(SCRIPT_PIXELS_PER_SEMITONE);
+    if (!dragByPixels(kind, index, dx, dy, modifiers))
+        return scriptError(s.line, "drag: a " + s.words[1] + " drag cannot start there in this mode");
+    return 1;
+}
+
 static int runStatement(const ScriptStatement& s, const ScriptRun& run) {
     const std::string& keyword = s.words[0];
     if (keyword == "mode") return runMode(s);
@@ -239,6 +288,8 @@ static int runStatement(const ScriptStatement& s, const ScriptRun& run) {
     if (keyword == "select-time") return runSelectTime(s);
     if (keyword == "command") return runCommandStatement(s);
     if (keyword == "paste-at") return runPasteAt(s);
+    if (keyword == "key") return runKey(s);
+    if (keyword == "drag") return runDrag(s);
     if (keyword == "save-wave") return runSaveWave(s, run);
     if (keyword == "save-midi") return runSaveMidi(s, run);
     if (keyword == "notes-csv") {

@@ -80,6 +80,24 @@ run run "$demo" -e "save-wave $demo" >/dev/null 2>same.txt
 [ $? -eq 1 ] || fail "saving over the file being read must fail"
 grep -q "The song was opened from this file. Please save it under another name." same.txt \
     || fail "saving over the input: $(cat same.txt)"
+# The song view's keys and drags by name: note 3 two semitones up by key, then a body drag of
+# 20 pixels up puts it on the next semitone exactly; an end-edge drag of 64 pixels (half a
+# second at 100 %) with Shift lengthens it in MIDI mode and pushes the next note's start. Unknown keys and notes are refused.
+run run "$demo" -e "mode midi; mode note; notes-csv keys0.csv; select-notes 3; key transpose-up; key transpose-up; notes-csv keys1.csv; drag body 3 0 -20; notes-csv keys2.csv; drag end 3 64 0 shift; notes-csv keys3.csv" \
+    >/dev/null 2>keys.txt || fail "the key and drag script: $(cat keys.txt)"
+awk -F, 'FNR == 5 { p[++n] = $3; on[n] = $1; off[n] = $2 } FNR == 6 { next4 = $1 }
+    END {
+        if (p[2] - p[1] < 1.99 || p[2] - p[1] > 2.01) { print "transposed by " p[2] - p[1]; exit 1 }
+        if (p[3] != int(p[1] + 3.5)) { print "dragged to " p[3] " from " p[1]; exit 1 }
+        if (on[4] != on[3] || off[4] - off[3] > 0.51 || off[4] - off[3] < 0.1 || next4 != off[4]) {
+            print "end " off[3] " to " off[4] ", the next note from " next4; exit 1 }
+    }' keys0.csv keys1.csv keys2.csv keys3.csv || fail "the keys and drags did not move note 3 as they should"
+run run "$demo" -e "key transpose-sideways" >/dev/null 2>badkey.txt
+[ $? -eq 2 ] || fail "an unknown key name is a usage error"
+grep -q "key takes one of backspace, delete" badkey.txt || fail "unknown key message: $(cat badkey.txt)"
+run run "$demo" -e "drag body 9999 0 -20" >/dev/null 2>badnote.txt
+[ $? -eq 1 ] || fail "a drag of a note that is not there fails"
+grep -q "drag: 9999 is no note of the song" badnote.txt || fail "missing note message: $(cat badnote.txt)"
 folder="$work/shared/Torvellan Shared"
 # At exit the working files are gone; the undo folder stays, empty.
 [ -z "$(cd "$folder" && find . -type f)" ] || fail "working files left at exit: $(cd "$folder" && find . -type f)"
