@@ -3,7 +3,8 @@
 // takes in the engine (the note put back, the whole movement applied, the blocks and the
 // durations rewritten), for each drag on the song's second note, so that a stretch moves
 // every note after it. Each drag makes 200 moves and is then cancelled with Escape (not
-// timed); the figures are the median and the slowest move. The target is 16 ms a move.
+// timed); the figures are the median and the slowest move, and apart from them the first move
+// that changes the song, which takes the drag's undo snapshot. The target is 16 ms a move.
 // Run a Release build: build/bench/dragBench.
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,7 @@ static void useNotes(int count, double length, double gap) {
 
 struct Figure {
     double median, slowest;   // milliseconds a move
+    double first;             // the first move that changes something: it takes the undo snapshot
 };
 
 // Presses at (x, y) of note 1, moves the pointer by (stepX, stepY) pixels MOVES times, each
@@ -55,15 +57,19 @@ static Figure measure(int x, int y, int modifiers, int stepX, int stepY) {
     songViewClick(snapTimeToBlock(xToTime(x)), modifiers);
     if (startSongViewDrag(x, y, modifiers) == DRAG_NONE) return {-1, -1};
     std::vector<double> times;
+    double first = -1;
     for (int k = 1; k <= MOVES; k++) {
         int px = x + stepX * k, py = y + stepY * (k % 40);
+        bool changed = canUndo();
         double start = wallSeconds();
         moveSongViewDrag(&px, py, modifiers);
-        times.push_back((wallSeconds() - start) * 1000);
+        double ms = (wallSeconds() - start) * 1000;
+        if (!changed && canUndo()) first = ms;
+        else times.push_back(ms);
     }
     handleSongViewCode(CODE_ESCAPE);
     waitForUndoSnapshotCopy();
-    return {median(times), *std::max_element(times.begin(), times.end())};
+    return {median(times), *std::max_element(times.begin(), times.end()), first};
 }
 
 int main() {
@@ -97,8 +103,9 @@ int main() {
             over++;
             continue;
         }
-        std::printf("  %-34s median %7.3f ms   slowest %7.3f ms\n", c.name, f.median, f.slowest);
-        if (f.slowest > TARGET_MS) over++;
+        std::printf("  %-34s median %7.3f ms   slowest %7.3f ms   first (undo snapshot) %7.3f ms\n", c.name,
+                    f.median, f.slowest, f.first);
+        if (std::max(f.slowest, f.first) > TARGET_MS) over++;
     }
     std::printf("  target: every move under %.0f ms: %s\n", TARGET_MS, over ? "MISSED" : "met");
     closeSong();
