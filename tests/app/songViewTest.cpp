@@ -111,6 +111,7 @@ private slots:
         setLevels({});
     }
     void cleanup() {
+        clearUndo();   // a drag's snapshot started the undo writer: its thread must end before exit
         stopPlayback();
         resetNullMedia();
         freeFTBlockWindow();
