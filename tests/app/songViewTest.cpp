@@ -3,6 +3,7 @@
 // geometry puts them; scrolling of a short window; the zoom commands acting on the view; the
 // meter's colours, narrow bars, hint, key forwarding and remembered size.
 #include <QImage>
+#include <cmath>
 #include <fstream>
 
 #include <QContextMenuEvent>
@@ -65,8 +66,8 @@ class SongViewTest : public QObject {
 private:
     // A song window of makeSong's song on screen, in MIDI mode, with empty FT files and a wave
     // working file without samples for the drags' undo snapshots.
-    void showDragSong(SongWindow& window) {
-        makeSong(512, 3);
+    void showDragSong(SongWindow& window, int notes = 3) {
+        makeSong(512, notes);
         displayModes.playbackMode = PLAYBACK_MODE_MIDI;
         displayModes.noteMode = NOTE_MODE_NOTE;
         makeFolder(paths.sharedFolder);
@@ -289,6 +290,36 @@ private slots:
         QTest::keyClick(view, Qt::Key_Tab);
         QTest::keyClick(view, Qt::Key_Tab);
         QCOMPARE(selected(), std::vector<int>({1}));
+    }
+
+    // The edit keys as real key presses on the view: Delete and Backspace pick the note left
+    // selected, Tab stops at the last note, and twelve Up presses raise a note an octave.
+    void editKeysActOnTheNotesTheyPointAt() {
+        SongWindow window;
+        showDragSong(window, 6);
+        SongView* view = window.songView();
+        QWidget* viewport = view->viewport();
+        auto selected = [] {
+            return std::vector<int>(selection.selectedNotes, selection.selectedNotes + selection.selectedNoteCount);
+        };
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, noteCentre(2));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, noteCentre(5));
+        QCOMPARE(selected(), std::vector<int>({2, 5}));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(noteList.count, 4);
+        QCOMPARE(int(noteList.notes[2].midiNote), 63);   // the former note 3, now selected
+        QCOMPARE(selected(), std::vector<int>({2}));
+        QTest::keyClick(view, Qt::Key_Tab);
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(selected(), std::vector<int>({3}));   // the last note: Tab goes no further
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, noteCentre(0));
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QCOMPARE(noteList.count, 3);
+        QCOMPARE(selected(), std::vector<int>({0}));
+        QCOMPARE(int(noteList.notes[0].midiNote), 61);
+        for (int k = 0; k < 12; k++) QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(int(noteList.notes[0].midiNote), 73);
+        QVERIFY(std::fabs(noteList.notes[0].pitch / 261.63f - 2.0f) < 0.01f);
     }
 
     // A note dragged up four semitones with the mouse (a vertical drag starts after 16 pixels):
