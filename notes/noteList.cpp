@@ -19,6 +19,16 @@ int appendNote(const Note& note) {
     return insertNote(noteList.count, note);
 }
 
+void moveNotesFrom(int first, float delta) {
+    for (int k = std::max(first, 0); k < noteList.count; k++) {
+        Note& later = noteList.notes[k];
+        later.midiStart += delta;
+        later.midiEnd += delta;
+        later.waveStart += delta;
+        later.waveEnd += delta;
+    }
+}
+
 int insertNote(int at, const Note& note) {
     if (noteList.count >= MAX_CS_NOTES || at < 0 || at > noteList.count) return 0;
     Note* notes = noteList.notes;

@@ -85,6 +85,9 @@ int appendNote(const Note& note);
 int insertNote(int at, const Note& note);
 // Removes note i; later notes move down one place. 1 when removed; 0 when i is not a note.
 int removeNote(int i);
+// Moves the notes from first on by delta seconds, all four times: a note before them grew or
+// shrank by delta.
+void moveNotesFrom(int first, float delta);
 
 // Adds a barline at the end. 1 when added; 0 when the list already holds MAX_CS_BARLINES.
 int appendBarline(float time);

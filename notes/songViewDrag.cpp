@@ -399,13 +399,7 @@ static void stretchEndEdge(double dt) {
         n = d.accepted;
         return;
     }
-    for (int k = d.note + 1; k < noteList.count; k++) {
-        Note& later = noteList.notes[k];
-        later.midiStart += delta;
-        later.midiEnd += delta;
-        later.waveStart += delta;
-        later.waveEnd += delta;
-    }
+    moveNotesFrom(d.note + 1, delta);
     if (selection.timeSelectionEnd >= 0) selection.timeSelectionEnd += delta;
     d.accepted = n;
 }

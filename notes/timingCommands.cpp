@@ -56,13 +56,7 @@ void applyTimingCurve(int i, TimingCurve curve, double factor) {
         note.midiEnd = edited.midiEnd;
         note.waveEnd = edited.waveEnd;
         float delta = float(length - oldLength);
-        for (int k = i + 1; k < noteList.count; k++) {
-            Note& later = noteList.notes[k];
-            later.midiStart += delta;
-            later.midiEnd += delta;
-            later.waveStart += delta;
-            later.waveEnd += delta;
-        }
+        moveNotesFrom(i + 1, delta);
         if (selection.timeSelectionEnd >= 0) selection.timeSelectionEnd += delta;
     } else {
         revertNoteEdit(i);
