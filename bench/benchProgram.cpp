@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "audio/openWaveFile.h"
 #include "benchFolder.h"
+#include "notes/noteList.h"
+#include "notes/selection.h"
 #include "platform/ui.h"
 #include "shell/closeSong.h"
 #include "shell/startup.h"
@@ -38,4 +41,18 @@ double wallSeconds() {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+void useBenchNotes(int count, double from, double length, double gap, double detune) {
+    resetNoteList();
+    resetSelection();
+    for (int k = 0; k < count; k++) {
+        Note n{};
+        n.midiNote = uint8_t(60 + k % 12);
+        n.pitch = float(440.0 * std::exp2((n.midiNote - 69 + detune) / 12.0));
+        n.waveStart = n.midiStart = float(snapTimeToBlock(from + k * gap));
+        n.waveEnd = n.midiEnd = float(snapTimeToBlock(from + k * gap + length));
+        n.volumeSum = 100;
+        appendNote(n);
+    }
 }

@@ -14,6 +14,11 @@ bool startBenchProgram(const std::string& folder);
 // was opened.
 bool openBenchMelody(const std::string& folder, double seconds);
 
+// The song's notes become count notes of length seconds every gap seconds from the time from,
+// on the semitones 60, 61, ... 71 in turn, each detune semitones off its own (block-aligned
+// times, nothing selected).
+void useBenchNotes(int count, double from, double length, double gap, double detune);
+
 // Seconds on the steady clock, for timing a step.
 double wallSeconds();
 // The middle value of v (the upper middle for an even count); v must not be empty.

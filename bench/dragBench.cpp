@@ -31,20 +31,6 @@
 static const int MOVES = 200;
 static const double TARGET_MS = 16.0;
 
-static void useNotes(int count, double length, double gap) {
-    resetNoteList();
-    resetSelection();
-    for (int k = 0; k < count; k++) {
-        Note n{};
-        n.midiNote = uint8_t(60 + k % 12);
-        n.pitch = float(pitchToFrequency(n.midiNote));
-        n.waveStart = n.midiStart = float(snapTimeToBlock(0.5 + k * gap));
-        n.waveEnd = n.midiEnd = float(snapTimeToBlock(0.5 + k * gap + length));
-        n.volumeSum = 100;
-        appendNote(n);
-    }
-}
-
 struct Figure {
     double median, slowest;   // milliseconds a move
     double first;             // the first move that changes something: it takes the undo snapshot
@@ -55,7 +41,7 @@ struct Figure {
 static Figure measure(int x, int y, int modifiers, int stepX, int stepY) {
     trackSongViewPointer(x, y);
     songViewClick(snapTimeToBlock(xToTime(x)), modifiers);
-    if (startSongViewDrag(x, y, modifiers) == DRAG_NONE) return {-1, -1};
+    if (startSongViewDrag(x, y, modifiers) == DRAG_NONE) return {-1, -1, -1};
     std::vector<double> times;
     double first = -1;
     for (int k = 1; k <= MOVES; k++) {
@@ -75,7 +61,7 @@ static Figure measure(int x, int y, int modifiers, int stepX, int stepY) {
 int main() {
     std::string folder = makeBenchFolder("dragBench");
     if (!startBenchProgram(folder) || !openBenchMelody(folder, 180.0)) return 1;
-    useNotes(300, 0.5, 0.6);
+    useBenchNotes(300, 0.5, 0.5, 0.6, 0.0);
     layOutWholeSongView(20);
     const Note& n = noteList.notes[1];
     int y = pitchToY(pitchToFrequency(n.midiNote));

@@ -45,20 +45,10 @@ static int timedResynthesis(Note note, int pitchChanged, double volumeFactor, do
 }
 
 // The song's notes become count notes of length seconds every gap seconds from 1 s, detuned
-// a quarter semitone so that Quantize has work to do.
+// a quarter semitone so that Quantize has work to do, all selected.
 static void useNotes(int count, double length, double gap) {
-    resetNoteList();
-    resetSelection();
-    for (int k = 0; k < count; k++) {
-        Note n{};
-        n.midiNote = uint8_t(60 + k % 12);
-        n.pitch = float(440.0 * std::exp2((n.midiNote - 69 + 0.25) / 12.0));
-        n.waveStart = n.midiStart = float(snapTimeToBlock(1.0 + k * gap));
-        n.waveEnd = n.midiEnd = float(snapTimeToBlock(1.0 + k * gap + length));
-        n.volumeSum = 100;
-        appendNote(n);
-        selectNote(k);
-    }
+    useBenchNotes(count, 1.0, length, gap, 0.25);
+    for (int k = 0; k < count; k++) selectNote(k);
 }
 
 struct Figure {

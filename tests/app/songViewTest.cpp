@@ -78,6 +78,12 @@ private:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
+    void showFrameWithSongWindow(MainFrame& frame) {
+        frame.showFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.showSongWindow();
+        QApplication::processEvents();
+    }
     static QPoint noteCentre(int i) {
         const Note& n = noteList.notes[i];
         return QPoint((timeToX(n.midiStart) + timeToX(n.midiEnd)) / 2, pitchToY(pitchToFrequency(n.midiNote)));
@@ -415,10 +421,7 @@ private slots:
     void theContextMenuIsTheNotesMenu() {
         makeSong(512, 3);
         MainFrame frame;
-        frame.showFrame();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        frame.showSongWindow();
-        QApplication::processEvents();
+        showFrameWithSongWindow(frame);
         QWidget* viewport = frame.songWindow()->songView()->viewport();
         QString shown;
         QTimer poll;   // closes the menu once it is up, so that its exec returns
@@ -441,10 +444,7 @@ private slots:
     void theZoomCommandsActOnTheView() {
         makeSong(512, 3);
         MainFrame frame;
-        frame.showFrame();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        frame.showSongWindow();
-        QApplication::processEvents();
+        showFrameWithSongWindow(frame);
         QCOMPARE(timeToX(1.0) - timeToX(0.0), 128);
         frame.commandAction(CMD_ZOOM_200)->trigger();
         QCOMPARE(timeToX(1.0) - timeToX(0.0), 256);
@@ -465,10 +465,7 @@ private slots:
         commandOperations.pausePlayback = pausePlayback;
         displayModes.playbackMode = PLAYBACK_MODE_MIDI;
         MainFrame frame;
-        frame.showFrame();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        frame.showSongWindow();
-        QApplication::processEvents();
+        showFrameWithSongWindow(frame);
         QToolButton* play = frame.songWindow()->toolbarButton(3);
         SongView* view = frame.songWindow()->songView();
         QCOMPARE(play->text(), QString("Play"));

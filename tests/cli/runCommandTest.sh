@@ -14,6 +14,14 @@ test_name=melodrift-run-test
 # The shared folder lies one level down, so that what a run leaves in it can be listed apart.
 run() { "$cli" --shared "$work/shared" --config "$work/config" "$@"; }
 cd "$work" || exit 1
+# Runs a script on the demo that must stop with exit code $2 and print message $3; $4 names
+# the case.
+refused() {
+    run run "$demo" -e "$1" >/dev/null 2>refused.txt
+    code=$?
+    [ $code -eq "$2" ] || fail "$4 (exit $code)"
+    grep -qF -- "$3" refused.txt || fail "$4: $(cat refused.txt)"
+}
 
 cat >edit.txt <<'EOF'
 # the song as opened
@@ -70,16 +78,9 @@ perm=$(ls -l cut.wav | cut -c1-10)
 [ "$perm" != "-rw-------" ] || fail "an output file is private to its maker: $perm"
 
 # A bad statement is found before the wave is opened; redo with nothing to redo stops the run.
-run run "$demo" -e "select-time 1 2; command frobnicate" >/dev/null 2>bad.txt
-[ $? -eq 2 ] || fail "an unknown command is a usage error"
-grep -q "line 1: no command is named frobnicate" bad.txt || fail "unknown command message: $(cat bad.txt)"
-run run "$demo" -e "command redo" >/dev/null 2>redo.txt
-[ $? -eq 1 ] || fail "redo with nothing to redo exits with 1"
-grep -q "redo is not enabled now (Redo is greyed)" redo.txt || fail "greyed redo message: $(cat redo.txt)"
-run run "$demo" -e "save-wave $demo" >/dev/null 2>same.txt
-[ $? -eq 1 ] || fail "saving over the file being read must fail"
-grep -q "The song was opened from this file. Please save it under another name." same.txt \
-    || fail "saving over the input: $(cat same.txt)"
+refused "select-time 1 2; command frobnicate" 2 "line 1: no command is named frobnicate" "an unknown command is a usage error"
+refused "command redo" 1 "redo is not enabled now (Redo is greyed)" "redo with nothing to redo exits with 1"
+refused "save-wave $demo" 1 "The song was opened from this file. Please save it under another name." "saving over the file being read must fail"
 # The song view's keys and drags by name: note 3 two semitones up by key, then a body drag of
 # 20 pixels up puts it on the next semitone exactly; an end-edge drag of 64 pixels (half a
 # second at 100 %) with Shift lengthens it in MIDI mode and pushes the next note's start. Unknown keys and notes are refused.
@@ -92,12 +93,8 @@ awk -F, 'FNR == 5 { p[++n] = $3; on[n] = $1; off[n] = $2 } FNR == 6 { next4 = $1
         if (on[4] != on[3] || off[4] - off[3] > 0.51 || off[4] - off[3] < 0.1 || next4 != off[4]) {
             print "end " off[3] " to " off[4] ", the next note from " next4; exit 1 }
     }' keys0.csv keys1.csv keys2.csv keys3.csv || fail "the keys and drags did not move note 3 as they should"
-run run "$demo" -e "key transpose-sideways" >/dev/null 2>badkey.txt
-[ $? -eq 2 ] || fail "an unknown key name is a usage error"
-grep -q "key takes one of backspace, delete" badkey.txt || fail "unknown key message: $(cat badkey.txt)"
-run run "$demo" -e "drag body 9999 0 -20" >/dev/null 2>badnote.txt
-[ $? -eq 1 ] || fail "a drag of a note that is not there fails"
-grep -q "drag: 9999 is no note of the song" badnote.txt || fail "missing note message: $(cat badnote.txt)"
+refused "key transpose-sideways" 2 "key takes one of backspace, delete" "an unknown key name is a usage error"
+refused "drag body 9999 0 -20" 1 "drag: 9999 is no note of the song" "a drag of a note that is not there fails"
 folder="$work/shared/Torvellan Shared"
 # At exit the working files are gone; the undo folder stays, empty.
 [ -z "$(cd "$folder" && find . -type f)" ] || fail "working files left at exit: $(cd "$folder" && find . -type f)"
