@@ -661,7 +661,7 @@ static void trimFaintStart(NoteCandidate& c, uint32_t windowFirst) {
 // before the track finds its pitch. When the loudness leapt out of silence (at most
 // 1/LOUDNESS_SILENCE_RATIO of the note's loudest over its first FAINT_START_SECONDS) at most
 // LOUDNESS_RISE_SECONDS before the note and stayed above 1/LOUDNESS_RISE_RATIO of it since,
-// the note starts at that leap.
+// swelling into the note, the note starts at that leap.
 static void startAtLoudnessLeap(NoteCandidate& c, uint32_t limit, uint32_t windowFirst) {
     if (!followsSilence(c, windowFirst)) return;
     uint32_t span = uint32_t(std::max(1, blocksForSeconds(FAINT_START_SECONDS)));
@@ -669,6 +669,7 @@ static void startAtLoudnessLeap(NoteCandidate& c, uint32_t limit, uint32_t windo
     for (uint32_t b = c.first; b < std::min(c.end, c.first + span); b++) loudest = std::max<int>(loudest, blockData(b).blockLoudness);
     uint32_t reach = uint32_t(std::max(1, blocksForSeconds(LOUDNESS_RISE_SECONDS)));
     uint32_t lowest = std::max(limit, c.first > reach ? c.first - reach : 0);
+    int after = blockData(c.first).blockLoudness;
     for (uint32_t b = c.first; b > lowest; b--) {
         int before = blockData(b - 1).blockLoudness;
         if (before * LOUDNESS_SILENCE_RATIO <= loudest) {
@@ -676,6 +677,10 @@ static void startAtLoudnessLeap(NoteCandidate& c, uint32_t limit, uint32_t windo
             return;
         }
         if (before * LOUDNESS_RISE_RATIO < loudest) return;
+        // An attack swells into the note; a sound that fades before the note comes (a click,
+        // a burst of noise) is not its start.
+        if (before > ATTACK_WOBBLE * after) return;
+        after = before;
     }
 }
 

@@ -45,10 +45,12 @@ constexpr double FAINT_START_SECONDS = 0.1;
 constexpr int FAINT_START_RATIO = 8;
 // A note out of silence starts where the loudness leapt out of silence (from at most
 // 1/LOUDNESS_SILENCE_RATIO of its loudest over its first FAINT_START_SECONDS), at most
-// LOUDNESS_RISE_SECONDS earlier, when it stayed above 1/LOUDNESS_RISE_RATIO of it since.
+// LOUDNESS_RISE_SECONDS earlier, when it stayed above 1/LOUDNESS_RISE_RATIO of it since and
+// grew all the way into the note: no block louder than ATTACK_WOBBLE times the one after it.
 constexpr double LOUDNESS_RISE_SECONDS = 0.1;
 constexpr int LOUDNESS_RISE_RATIO = 4;
 constexpr int LOUDNESS_SILENCE_RATIO = 16;
+constexpr double ATTACK_WOBBLE = 1.1;
 // A note starts where its partial began to rise, at most this much before the pitch track
 // takes it, seconds.
 constexpr double ONSET_ADVANCE_SECONDS = 0.08;

@@ -64,6 +64,7 @@ static void cleanPitchTrack(const RecognitionPass& pass) {
         removeReleaseTails(pass.finalBlock, pass.endBlock);
         sharpenTransitions(pass.finalBlock, pass.endBlock);
         bridgeShortDropouts(pass.finalBlock, pass.endBlock);
+        removeStrayRuns(pass.finalBlock, pass.endBlock);
     }
 }
 

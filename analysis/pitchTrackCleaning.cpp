@@ -491,3 +491,22 @@ void bridgeShortDropouts(uint32_t from, uint32_t end) {
         b = gapEnd;
     }
 }
+
+void removeStrayRuns(uint32_t from, uint32_t end) {
+    uint32_t b = from;
+    while (b < end) {
+        if (blockPitch(b) <= 0.0) {
+            b++;
+            continue;
+        }
+        uint32_t start = b;
+        while (b < end && blockPitch(b) > 0.0) b++;
+        // The stretch must be known whole: silence (or the song's start) before it, and silence
+        // after it within the blocks worked on.
+        bool silentBefore = start == 0 || (start > ftBlockWindow.firstBlock && blockPitch(start - 1) <= 0.0);
+        double seconds = 0.0;
+        for (uint32_t k = start; k < b; k++) seconds += blockDuration(k);
+        if (b < end && silentBefore && seconds < STRAY_RUN_SECONDS)
+            for (uint32_t k = start; k < b; k++) blockData(k).nEntries = 0;
+    }
+}

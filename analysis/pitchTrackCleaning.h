@@ -85,3 +85,9 @@ void sharpenTransitions(uint32_t from, uint32_t end);
 // quiet moment, and a note would otherwise fall apart there.
 constexpr double DROPOUT_FILL_SECONDS = 0.035;
 void bridgeShortDropouts(uint32_t from, uint32_t end);
+
+// A pitched stretch shorter than STRAY_RUN_SECONDS (the shortest note any voice sings) with
+// silence on both sides is a blip of noise or of the room, not part of the melody: its blocks
+// lose their entries.
+constexpr double STRAY_RUN_SECONDS = 0.05;
+void removeStrayRuns(uint32_t from, uint32_t end);

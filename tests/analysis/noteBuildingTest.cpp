@@ -225,10 +225,11 @@ TEST_F(NoteBuilding, AFaintStartOutOfSilenceIsLeftOut) {
 }
 
 TEST_F(NoteBuilding, ANoteOutOfSilenceStartsWhereTheLoudnessLeaptUp) {
-    auto onsetAfter = [&](int silence, int attack) {
+    // The loudness of blocks 20 to 22, before the pitch is found at 23.
+    auto onsetAfter = [&](int silence, std::vector<int> attack) {
         resetNoteList();
         for (uint32_t b = 0; b < 20; b++) blockData(b).blockLoudness = uint8_t(silence);
-        for (uint32_t b = 20; b < 23; b++) blockData(b).blockLoudness = uint8_t(attack);   // no pitch yet
+        for (uint32_t b = 20; b < 23; b++) blockData(b).blockLoudness = uint8_t(attack[b - 20]);   // no pitch yet
         setPitches(23, 60, 220.0);
         for (uint32_t b = 23; b < 60; b++) blockData(b).blockLoudness = 240;
         buildNotes(0, 0);
@@ -236,9 +237,11 @@ TEST_F(NoteBuilding, ANoteOutOfSilenceStartsWhereTheLoudnessLeaptUp) {
         return noteList.count ? noteList.notes[0].waveStart : -1.0f;
     };
     makeSong(80);
-    EXPECT_NEAR(onsetAfter(0, 80), blockTime(20), 1e-6) << "a slow attack out of silence";
-    EXPECT_NEAR(onsetAfter(0, 40), blockTime(23), 1e-6) << "too faint to be the note yet";
-    EXPECT_NEAR(onsetAfter(50, 80), blockTime(23), 1e-6) << "out of noise, not silence";
+    EXPECT_NEAR(onsetAfter(0, {80, 80, 80}), blockTime(20), 1e-6) << "a slow attack out of silence";
+    EXPECT_NEAR(onsetAfter(0, {70, 120, 200}), blockTime(20), 1e-6) << "an attack swelling into the note";
+    EXPECT_NEAR(onsetAfter(0, {40, 40, 40}), blockTime(23), 1e-6) << "too faint to be the note yet";
+    EXPECT_NEAR(onsetAfter(50, {80, 80, 80}), blockTime(23), 1e-6) << "out of noise, not silence";
+    EXPECT_NEAR(onsetAfter(0, {240, 160, 100}), blockTime(23), 1e-6) << "a burst fading before the note";
 }
 
 TEST_F(NoteBuilding, AnOctaveSlipAtANotesStartJoinsItButAShortLeapStays) {

@@ -213,6 +213,17 @@ TEST_F(Recognition, AReleaseRingingOnAfterTheNoteHoldsNoPitch) {
     EXPECT_NEAR(noteList.notes[0].waveEnd, 1.1, 0.06);
 }
 
+TEST_F(Recognition, AShortBlipBeforeANoteHoldsNoPitch) {
+    // A 35 ms tone, 0.25 s of silence, then a held A3.
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), toneSignal(660.0, 12000.0, 0.035, TEST_RATE, {1.0, 0.5}),
+                               silenceSignal(0.25, TEST_RATE), toneSignal(220.0, 12000.0, 0.8, TEST_RATE, {1.0, 0.5, 0.3}),
+                               silenceSignal(0.3, TEST_RATE)}));
+    for (uint32_t b = blockAtTime(0.25); b < blockAtTime(0.55); b++) EXPECT_EQ(measuredPitch(b), 0.0) << "block " << b;
+    EXPECT_GT(shareMeasuredAt(0.65, 1.3, 220.0), 0.95);
+    ASSERT_EQ(noteList.count, 1);
+    EXPECT_NEAR(noteList.notes[0].waveStart, 0.585, 0.03);
+}
+
 TEST_F(Recognition, ASoftPartOfANoteThatHoldsItsLevelKeepsItsPitch) {
     // The same drop, but the note goes on at the softer level: no release.
     analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.5, 0.8, 12.0, 0.0),

@@ -209,6 +209,35 @@ TEST_F(RecognitionCleaning, AShortDropoutInsideANoteIsBridgedUnlessASyllableStar
     EXPECT_EQ(blockPitch(31), 0.0);
 }
 
+TEST_F(RecognitionCleaning, AShortPitchedBlipWithSilenceOnBothSidesLosesItsPitch) {
+    makeSong(60);
+    uint32_t shortest = uint32_t(std::ceil(STRAY_RUN_SECONDS / song.sampleBlockDuration));   // blocks
+    ASSERT_EQ(shortest, 5u);
+    struct Case {
+        const char* what;
+        uint32_t first, end;   // the blip's blocks
+        bool touchesNote;      // a note follows it at once
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"a blip shorter than any note", 20, 20 + shortest - 1, false, true},
+        {"at the song's start", 0, shortest - 1, false, true},
+        {"as long as the shortest note", 20, 20 + shortest, false, false},
+        {"touching the note after it", 20, 20 + shortest - 1, true, false},
+        {"reaching the end of the blocks worked on", 60 - shortest + 1, 60, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSong(60);
+        uint32_t noteFirst = c.touchesNote ? c.end : 40;
+        setPitches(noteFirst, noteFirst + 10, 220.0);
+        setPitches(c.first, c.end, 300.0);
+        removeStrayRuns(0, 60);
+        for (uint32_t b = c.first; b < c.end; b++) EXPECT_EQ(blockPitch(b) == 0.0, c.cleared) << "block " << b;
+        EXPECT_NEAR(blockPitch(noteFirst), 220.0, 0.01) << "the note stays";
+    }
+}
+
 class RecognitionReleases : public RecognitionTest {
 protected:
     // 200 blocks: a note at 440 Hz, its loudness 100000 to block 60, then 12 dB down at once and
