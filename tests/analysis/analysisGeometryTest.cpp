@@ -15,6 +15,14 @@
 
 static const double HZ_TOLERANCE = 0.01;
 
+static RecognitionOptions rangeOptions(float blockDuration, float lowest, float highest) {
+    RecognitionOptions options;
+    options.blockDuration = blockDuration;
+    options.lowestFrequency = lowest;
+    options.highestFrequency = highest;
+    return options;
+}
+
 class AnalysisGeometrySetup : public AnalysisTest {
 protected:
     // The geometry a new song at rate and bits gets from the preferences.
@@ -97,30 +105,25 @@ TEST_F(AnalysisGeometrySetup, SlowRatesAndEightBitSongsAndADamagedRangeSettingGe
     AnalysisGeometry g = geometryFor(PITCH_RANGE_MID_TO_HIGH, false, false, 8000);
     EXPECT_EQ(g.blockSamples, 32u) << "trunc(8000 / 128) + 1 = 63";
     EXPECT_DOUBLE_EQ(g.highestAnalysed, 4000.0);
-    EXPECT_EQ(magnitudeSpectrogram.binsPerRow, 512u);
-    EXPECT_EQ(magnitudeSpectrogram.hop, 64u);
+    EXPECT_EQ(std::pair(magnitudeSpectrogram.binsPerRow, magnitudeSpectrogram.hop), std::pair(512u, 64u));
     g = geometryFor(7, false, false);   // a damaged pitch range setting is the default range
     EXPECT_EQ(g.blockSamples, 512u);
     EXPECT_FLOAT_EQ(recognitionOptions.lowestFrequency, 41.3f);
 }
 
 TEST_F(AnalysisGeometrySetup, EachPitchRangeSetsTheSongViewsLimits) {
+    const SongViewPitchLimits& l = songViewPitchLimits;
     geometryFor(PITCH_RANGE_MID_TO_HIGH, false, false);
-    EXPECT_EQ(songViewPitchLimits.lowestFrequency, 61.0f);
-    EXPECT_EQ(songViewPitchLimits.highestFrequency, 4434.0f);
-    EXPECT_EQ(songViewPitchLimits.lowestNoteFrequency, 65.0f);
-    EXPECT_EQ(songViewPitchLimits.highestNoteFrequency, 4186.0f);
+    EXPECT_EQ(std::tuple(l.lowestFrequency, l.highestFrequency, l.lowestNoteFrequency, l.highestNoteFrequency),
+              std::tuple(61.0f, 4434.0f, 65.0f, 4186.0f));
     geometryFor(PITCH_RANGE_VERY_LOW, false, false);
-    EXPECT_EQ(songViewPitchLimits.lowestFrequency, 26.0f);
-    EXPECT_EQ(songViewPitchLimits.highestNoteFrequency, 1046.0f);
-    EXPECT_EQ(songViewPitchLimits.viewScale, 32.0f);
+    EXPECT_EQ(std::tuple(l.lowestFrequency, l.highestNoteFrequency, l.viewScale), std::tuple(26.0f, 1046.0f, 32.0f));
 }
 
 TEST_F(AnalysisGeometrySetup, DisablingWaveEditingCombinesOnlyUpToTheHighestFrequency) {
     generalSettings.disableWaveEditing = true;
     AnalysisGeometry g = geometryFor(PITCH_RANGE_LOW_TO_MID, false, false);
-    EXPECT_TRUE(recognitionOptions.disableWaveEditing);
-    EXPECT_FALSE(g.keepPhases);
+    EXPECT_EQ(std::pair(recognitionOptions.disableWaveEditing, g.keepPhases), std::pair(true, false));
     EXPECT_DOUBLE_EQ(g.combinationLimit, 2155.2f);
     generalSettings.disableWaveEditing = false;
     g = geometryFor(PITCH_RANGE_LOW_TO_MID, false, false);
@@ -149,10 +152,7 @@ TEST_F(AnalysisGeometrySetup, ASongWithoutAUsableFormatOrMemoryIsNotSetUp) {
 }
 
 TEST(AnalysisGeometry, ChunksGrowWithTheBufferInWholeGroupsAndStayWithinTheWindow) {
-    RecognitionOptions options;
-    options.blockDuration = 1.0f / 64;
-    options.lowestFrequency = 41.3f;
-    options.highestFrequency = 2155.2f;
+    RecognitionOptions options = rangeOptions(1.0f / 64, 41.3f, 2155.2f);
     AnalysisGeometry g;
     ASSERT_EQ(deriveAnalysisGeometry(44100, 16, options, 88200, &g), 1);
     EXPECT_EQ(g.chunkBlocks, 160u) << "(88200 - 16384) / 512 = 140.3 blocks, rounded up to 5 groups";
@@ -162,20 +162,14 @@ TEST(AnalysisGeometry, ChunksGrowWithTheBufferInWholeGroupsAndStayWithinTheWindo
 }
 
 TEST(AnalysisGeometry, LevelsStopAtNineWithTheirMessageAndARangeNeedsAPitchGrid) {
-    RecognitionOptions options;
-    options.blockDuration = 1.0f / 128;
-    options.lowestFrequency = 10.0f;
-    options.highestFrequency = 2000.0f;
+    RecognitionOptions options = rangeOptions(1.0f / 128, 10.0f, 2000.0f);
     AnalysisGeometry g;
     bool capped = false;
     ASSERT_EQ(deriveAnalysisGeometry(44100, 16, options, 0, &g, &capped), 1);
-    EXPECT_EQ(g.levels, 9);
-    EXPECT_EQ(g.group, 256u);
-    EXPECT_TRUE(capped);
+    EXPECT_EQ(std::tuple(g.levels, g.group, capped), std::tuple(9, 256u, true));
     options.lowestFrequency = 82.5f;
     ASSERT_EQ(deriveAnalysisGeometry(44100, 16, options, 0, &g, &capped), 1);
-    EXPECT_EQ(g.levels, 6);
-    EXPECT_FALSE(capped);
+    EXPECT_EQ(std::pair(g.levels, capped), std::pair(6, false));
     // A range without a pitch grid is refused and the geometry left untouched.
     g = AnalysisGeometry{};
     options.lowestFrequency = 0.0f;
@@ -195,10 +189,7 @@ TEST(AnalysisGeometry, TheLowestResolvableFrequencyIsTheNoteBelowTheFirstStepTha
 }
 
 TEST(AnalysisGeometry, PitchBinsAreAnchoredAtOneHertzAndShareTheirEdges) {
-    RecognitionOptions options;
-    options.blockDuration = 1.0f / 64;
-    options.lowestFrequency = 41.3f;
-    options.highestFrequency = 2155.2f;
+    RecognitionOptions options = rangeOptions(1.0f / 64, 41.3f, 2155.2f);
     AnalysisGeometry g;
     ASSERT_EQ(deriveAnalysisGeometry(44100, 16, options, 0, &g), 1);
     EXPECT_NEAR(pitchBinCentre(g, 0), 40.32, HZ_TOLERANCE) << "2^(64/12): below the lowest frequency";
@@ -207,8 +198,7 @@ TEST(AnalysisGeometry, PitchBinsAreAnchoredAtOneHertzAndShareTheirEdges) {
     EXPECT_NEAR(pitchBinUpperEdge(g, 41), 443.15, HZ_TOLERANCE) << "2^(105.5/12)";
     int first, end;
     pitchBinsInRange(g, &first, &end);
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(end, 68);
+    EXPECT_EQ(std::pair(first, end), std::pair(1, 68));
     EXPECT_NEAR(fineBinFrequency(g, 0), 43.07, HZ_TOLERANCE);
     EXPECT_NEAR(fineBinFrequency(g, 32), 86.13, HZ_TOLERANCE);
     EXPECT_EQ(fineBinIndex(g, 86.14), 32u);

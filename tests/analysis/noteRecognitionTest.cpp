@@ -7,6 +7,7 @@
 #include "analysis/wholeSongAnalysis.h"
 #include "audio/audioActivity.h"
 #include "audio/waveWorkingFile.h"
+#include "playback/playbackFixtures.h"
 #include "platform/files.h"
 #include "resources/strings.h"
 #include "shell/closeSong.h"
@@ -123,18 +124,7 @@ TEST_F(Recognition, WholeSongAnalysisMakesTheTablesAndTheNotesOnceOnly) {
                                                               toneSignal(330.0, 8000.0, 1.2, TEST_RATE, {1.0, 0.5, 0.25}),
                                                               silenceSignal(0.5, TEST_RATE)}),
                                                  16);
-    ASSERT_EQ(createWaveWorkingFile(), 0);
-    WaveReadInfo layout{};
-    ASSERT_EQ(wioFileOpen(&layout, sharedFilePath("CS.fw"), 0), WIO_OPENED);
-    wioFileClose(&layout);
-    FILE* file = fileOpen(sharedFilePath("CS.fw"), "r+b");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fileSeek(file, layout.dataOffset, SEEK_SET), 0);
-    ASSERT_EQ(fileWrite(samples.data(), samples.size(), file), samples.size());
-    ASSERT_EQ(patchWaveHeader(file, layout, uint32_t(samples.size()), 16), 1);
-    ASSERT_EQ(fileClose(file), 0);
-    ASSERT_EQ(maskWaveWorkingFile(), 1);
-    song.workingWaveBytes = uint32_t(samples.size());
+    storeWorkingSamples(samples);
     clearUiCalls();
 
     ASSERT_EQ(analyseSong(), 1);

@@ -11,6 +11,8 @@
 #include "audio/audioActivity.h"
 #include "audio/openWaveFile.h"
 #include "audio/waveFixtures.h"
+#include "notes/noteList.h"
+#include "notes/selection.h"
 #include "platform/files.h"
 #include "platform/mainloop.h"
 #include "platform/ui.h"
@@ -70,5 +72,18 @@ protected:
         std::vector<uint8_t> bytes(size_t(seconds * OPENING_RATE) * 2);
         generator.fill16(bytes.data(), uint32_t(bytes.size() / 2));
         return bytes;
+    }
+    // Replaces the recognised notes with notes of the given wave spans (block-aligned).
+    static void useNotes(const std::vector<std::pair<double, double>>& spans) {
+        resetNoteList();
+        resetSelection();
+        for (auto [start, end] : spans) {
+            Note n{};
+            n.pitch = 440.0f;
+            n.midiNote = 69;
+            n.waveStart = n.midiStart = float(snapTimeToBlock(start));
+            n.waveEnd = n.midiEnd = float(snapTimeToBlock(end));
+            appendNote(n);
+        }
     }
 };

@@ -14,6 +14,7 @@
 #include "audio/audioActivity.h"
 #include "audio/waveFixtures.h"
 #include "audio/waveWorkingFile.h"
+#include "playback/playbackFixtures.h"
 #include "platform/files.h"
 #include "platform/sync.h"
 #include "platform/ui.h"
@@ -78,17 +79,7 @@ protected:
     }
     // Creates CS.fw, appends samples, patches the header and masks it, as an opening would.
     void storeSamples(const std::vector<uint8_t>& samples) {
-        ASSERT_EQ(createWaveWorkingFile(), 0);
-        WaveReadInfo layout{};
-        ASSERT_EQ(wioFileOpen(&layout, workingPath(), 0), WIO_OPENED);
-        wioFileClose(&layout);
-        FILE* file = fileOpen(workingPath(), "r+b");
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(fileSeek(file, layout.dataOffset, SEEK_SET), 0);
-        ASSERT_EQ(fileWrite(samples.data(), samples.size(), file), samples.size());
-        ASSERT_EQ(patchWaveHeader(file, layout, uint32_t(samples.size()), song.waveFormat.bitsPerSample), 1);
-        ASSERT_EQ(fileClose(file), 0);
-        ASSERT_EQ(maskWaveWorkingFile(), 1);
+        storeWorkingSamples(samples);
         clearUiCalls();
     }
 };

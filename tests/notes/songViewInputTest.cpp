@@ -58,16 +58,10 @@ protected:
         openAndWait(writeMono("melody.wav", melodyBytes(3.0)));
         resetSongViewInput();
         resetTimeClipboard();
-        resetNoteList();
-        resetSelection();
-        for (int k = 0; k < 6; k++) {
-            Note n{};
-            n.pitch = 440.0f;
-            n.midiNote = uint8_t(60 + k);
-            n.waveStart = n.midiStart = float(snapTimeToBlock(0.2 + 0.4 * k));
-            n.waveEnd = n.midiEnd = float(snapTimeToBlock(0.5 + 0.4 * k));
-            appendNote(n);
-        }
+        std::vector<std::pair<double, double>> spans;
+        for (int k = 0; k < 6; k++) spans.emplace_back(0.2 + 0.4 * k, 0.5 + 0.4 * k);
+        useNotes(spans);
+        for (int k = 0; k < 6; k++) noteList.notes[k].midiNote = uint8_t(60 + k);
         clearUiCalls();
     }
     void TearDown() override {

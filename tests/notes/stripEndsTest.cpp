@@ -15,15 +15,7 @@ TEST_F(StripEndsTest, TheSongThenStartsWithItsFirstNoteAndEndsWithItsLast) {
     openAndWait(writeMono("melody.wav", melodyBytes(6.0)));
     double before = songDuration();
     ASSERT_GT(before, 5.9);
-    resetNoteList();
-    for (auto [start, end] : {std::pair{1.2, 1.8}, {2.0, 2.5}, {2.6, before - 3.0}}) {
-        Note n{};
-        n.pitch = 440.0f;
-        n.midiNote = 69;
-        n.waveStart = n.midiStart = float(snapTimeToBlock(start));
-        n.waveEnd = n.midiEnd = float(snapTimeToBlock(end));
-        appendNote(n);
-    }
+    useNotes({{1.2, 1.8}, {2.0, 2.5}, {2.6, before - 3.0}});
     double first = noteList.notes[0].waveStart, last = noteList.notes[2].waveEnd;
     uint32_t bytesBefore = song.workingWaveBytes;
     selectNote(1);

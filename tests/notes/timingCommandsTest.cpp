@@ -3,6 +3,8 @@
 // duration limits, and durations put back when the audio could not be rebuilt.
 #include "notes/timingCommands.h"
 
+#include <tuple>
+
 #include "notes/noteCommandFixtures.h"
 #include "shell/commandTable.h"
 #include "shell/noteMenuCommands.h"
@@ -23,17 +25,13 @@ TEST_F(TimingCommandTest, DoubleSpeedHalvesTheNoteAndOriginalSpeedBringsItBack) 
     runNoteCommand(CMD_DOUBLE_SPEED);
     ASSERT_EQ(resynthesisCalls.size(), 1u);
     const ResynthesisCall& call = resynthesisCalls[0];
-    EXPECT_EQ(call.pitchChanged, 0);
-    EXPECT_EQ(call.volumeFactor, 0.0);
     EXPECT_FLOAT_EQ(call.note.waveEnd, 1.5f);
     EXPECT_FLOAT_EQ(call.note.midiEnd, 1.5f);
-    EXPECT_EQ(call.savedDurations, 128u);   // resynthesis saw the durations before the edit
-    EXPECT_EQ(call.savedFirstBlock, 128u);
+    // Resynthesis saw the durations before the edit.
+    EXPECT_EQ(std::tuple(call.pitchChanged, call.volumeFactor, call.savedDurations, call.savedFirstBlock),
+              std::tuple(0, 0.0, 128u, 128u));
     EXPECT_TRUE(durationBackup.durations.empty());
-    EXPECT_EQ(duration(127), D);
-    EXPECT_EQ(duration(128), D / 2);
-    EXPECT_EQ(duration(255), D / 2);
-    EXPECT_EQ(duration(256), D);
+    EXPECT_EQ((std::vector{duration(127), duration(128), duration(255), duration(256)}), (std::vector{D, D / 2, D / 2, D}));
     EXPECT_FLOAT_EQ(noteList.notes[0].waveEnd, 1.5f);
     EXPECT_FLOAT_EQ(noteList.notes[1].waveStart, 2.5f);
     EXPECT_FLOAT_EQ(noteList.notes[1].midiEnd, 3.0f);

@@ -96,18 +96,17 @@ static Bytes tempo(uint32_t delta, uint32_t microseconds) {
                          uint8_t(microseconds)});
 }
 
-class MidiImportTest : public ::testing::Test {
+class MidiImportTest : public SharedFolderTest {
 protected:
     void SetUp() override {
-        savedPaths = paths;
-        setSharedBasePath(folder.path());
+        SharedFolderTest::SetUp();
         // The shipped General MIDI list of this source tree.
         paths.resourcePath = sourceRoot();
         clean();
     }
     void TearDown() override {
         clean();
-        paths = savedPaths;
+        SharedFolderTest::TearDown();
     }
     void clean() {
         resetSong();
@@ -153,28 +152,20 @@ protected:
     }
     const Note& note(int i) { return noteList.notes[i]; }
 
-    TempFolder folder;
-    Paths savedPaths;
     std::string path;
 };
 
 // ---- refusals ----
 
-TEST_F(MidiImportTest, AFileWithoutMThdIsNotAMidiFileAndTheSongStaysAsItWas) {
-    makeRecordedSong(200);
-    addNote(0.5, 1.0, 60, 100);
-    EXPECT_EQ(import({'R', 'I', 'F', 'F', 0, 0, 0, 0}), 0);
-    EXPECT_EQ(lastMessageText(), refusal(NOT_A_MIDI_FILE_TEXT, "it does not begin with \"MThd\""));
-    EXPECT_EQ(noteList.count, 1);
-    EXPECT_EQ(song.blockCount, 200u);
-}
-
-TEST_F(MidiImportTest, BadHeadersAreRefusedWithTheirReasonAndTheNotesKept) {
+// A file without "MThd" is not a MIDI file; a bad header makes it unreadable.
+TEST_F(MidiImportTest, BadHeadersAreRefusedWithTheirReasonAndTheSongKept) {
     const Bytes body = track({on(0, 0, 60), off(480, 0, 60)});
     struct Case {
         Bytes file;
         std::string reason;
+        const char* text = MIDI_FILE_UNREADABLE_TEXT;
     } cases[] = {
+        {{'R', 'I', 'F', 'F', 0, 0, 0, 0}, "it does not begin with \"MThd\"", NOT_A_MIDI_FILE_TEXT},
         {join({header(1, 1, 1, 0xE0, 8), {0, 0}, body}), "its header is 8 bytes long, not 6"},
         {join({header(1, 0, 1, 0xE0), body}), "it holds no tracks"},
         {join({header(3, 1, 1, 0xE0), body}), "its format is 3, not 0, 1 or 2"},
@@ -182,11 +173,13 @@ TEST_F(MidiImportTest, BadHeadersAreRefusedWithTheirReasonAndTheNotesKept) {
         {join({header(0, 1, 0xE7, 0), body}), "its time division has 0 ticks per frame"},
         {Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0}, "its header is cut short"},
     };
+    makeRecordedSong(200);
     addNote(0.5, 1.0, 60, 100);
     for (const Case& c : cases) {
-        EXPECT_EQ(import(c.file), 0) << c.reason;
-        EXPECT_EQ(lastMessageText(), refusal(MIDI_FILE_UNREADABLE_TEXT, c.reason));
-        EXPECT_EQ(noteList.count, 1) << c.reason;
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(import(c.file), 0);
+        EXPECT_EQ(lastMessageText(), refusal(c.text, c.reason));
+        EXPECT_EQ(std::pair(noteList.count, song.blockCount), std::pair(1, 200u));
     }
 }
 
@@ -250,24 +243,15 @@ TEST_F(MidiImportTest, AnImportedNoteCarriesItsKeyVelocityAndScoreLengths) {
     ASSERT_EQ(import(midiFile({track({on(0, 3, 69, 90), off(480, 3, 69), on(480, 3, 72, 40), off(960, 3, 72)})}, 0)), 1);
     ASSERT_EQ(noteList.count, 2);
     const Note& a = note(0);
-    EXPECT_FLOAT_EQ(a.pitch, 440.0f);
-    EXPECT_EQ(a.midiNote, 69);
-    EXPECT_FLOAT_EQ(a.midiStart, 0.0f);
+    EXPECT_EQ(std::tuple(a.pitch, a.midiNote, a.midiStart, a.waveStart, a.waveEnd, a.recognitionWeight),
+              std::tuple(440.0f, 69, 0.0f, 0.0f, a.midiEnd, 100.0f));
     EXPECT_FLOAT_EQ(a.midiEnd, 0.6f);
-    EXPECT_FLOAT_EQ(a.waveStart, a.midiStart);
-    EXPECT_FLOAT_EQ(a.waveEnd, a.midiEnd);
     for (float v : a.recognitionValues) EXPECT_FLOAT_EQ(v, 90.0f);
-    EXPECT_FLOAT_EQ(a.recognitionWeight, 100.0f);
-    EXPECT_EQ(a.instrument, -1);
-    EXPECT_EQ(a.sourceIndex, 3u);
-    EXPECT_EQ(a.recognitionCode, 0u);
-    EXPECT_EQ(a.group, 0);
-    EXPECT_EQ(a.recognitionTail, 0u);
+    EXPECT_EQ(std::tuple(a.instrument, a.sourceIndex, a.recognitionCode, a.group, a.recognitionTail),
+              std::tuple(-1, 3u, 0u, 0, 0u));
     // One beat is 256 / 0.875 = 292.57 units.
-    EXPECT_EQ(a.recognitionExtra[0], 292u);
-    EXPECT_EQ(a.recognitionExtra[1], 0u);
-    EXPECT_EQ(note(1).recognitionExtra[0], 585u);
-    EXPECT_EQ(note(1).recognitionExtra[1], 292u);
+    EXPECT_EQ(std::tuple(a.recognitionExtra[0], a.recognitionExtra[1], note(1).recognitionExtra[0], note(1).recognitionExtra[1]),
+              std::tuple(292u, 0u, 585u, 292u));
     // Written again, each note keeps its velocity.
     ASSERT_EQ(writeNotesMidiFile(folder.file("again.mid"), 0, 0, -1.0, -1.0), 1);
     std::vector<ReadNote> written = notesOf(readMidiBytes(readFileBytes(folder.file("again.mid"))));
@@ -387,30 +371,30 @@ TEST_F(MidiImportTest, DamagedTracksAreRefusedAndTheNotesBeforeStay) {
     }
 }
 
-TEST_F(MidiImportTest, TheEndOfTheFileEndsTheReadingWithWhatWasRead) {
-    // The track says it is longer than the file, which ends inside a note's event.
-    Bytes body = join({on(0, 0, 60), off(480, 0, 60), on(0, 0, 62), Bytes{0x83, 0x60, 0x80}});
-    ASSERT_EQ(import(join({header(1, 1, 480 >> 8, 480 & 0xFF), chunk("MTrk", body, 1000)})), 1);
-    EXPECT_EQ(messageCount(), 0);
-    EXPECT_EQ(noteList.count, 1);
-}
-
-TEST_F(MidiImportTest, OtherChunksAndSystemEventsArePassedOver) {
+// Each file holds one whole note, C4 over 0 .. 0.6 s, and something the reading passes over.
+TEST_F(MidiImportTest, WhatIsNotANoteIsPassedOverAndTheEndOfTheFileEndsTheReading) {
+    const Bytes note60 = join({on(0, 0, 60), off(480, 0, 60)});
     Bytes sysex = event(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
     Bytes escape = event(0, {0xF7, 0x02, 0x12, 0x34});   // no 0xF7 at its end
     Bytes stray = event(0, {0xF2, 0x01, 0x02, 0xF7});
-    Bytes file = join({header(1, 1, 480 >> 8, 480 & 0xFF), chunk("XFIH", {1, 2, 3}),
-                       track({sysex, escape, stray, on(0, 0, 60), off(480, 0, 60)}),
-                       chunk("XFKM", Bytes(4), 4000)});   // runs past the end: the reading ends
-    ASSERT_EQ(import(file), 1);
-    ASSERT_EQ(noteList.count, 1);
-    EXPECT_FLOAT_EQ(note(0).midiEnd, 0.6f);
-}
-
-TEST_F(MidiImportTest, BytesAfterTheEndOfTrackEventAreNotRead) {
-    Bytes body = join({on(0, 0, 60), off(480, 0, 60), END_OF_TRACK, Bytes{0, 0, 0, 0}});
-    ASSERT_EQ(import(join({header(0, 1, 480 >> 8, 480 & 0xFF), chunk("MTrk", body)})), 1);
-    EXPECT_EQ(noteList.count, 1);
+    const std::pair<const char*, Bytes> cases[] = {
+        // The track says it is longer than the file, which ends inside a note's event.
+        {"file ends early", join({header(1, 1, 480 >> 8, 480 & 0xFF),
+                                  chunk("MTrk", join({note60, on(0, 0, 62), Bytes{0x83, 0x60, 0x80}}), 1000)})},
+        // A chunk that runs past the end ends the reading.
+        {"other chunks and system events", join({header(1, 1, 480 >> 8, 480 & 0xFF), chunk("XFIH", {1, 2, 3}),
+                                                 track({sysex, escape, stray, note60}), chunk("XFKM", Bytes(4), 4000)})},
+        {"bytes after the end of track",
+         join({header(0, 1, 480 >> 8, 480 & 0xFF), chunk("MTrk", join({note60, END_OF_TRACK, Bytes{0, 0, 0, 0}}))})},
+    };
+    for (const auto& [name, file] : cases) {
+        SCOPED_TRACE(name);
+        clean();
+        ASSERT_EQ(import(file), 1);
+        EXPECT_EQ(messageCount(), 0);
+        ASSERT_EQ(noteList.count, 1);
+        EXPECT_FLOAT_EQ(note(0).midiEnd, 0.6f);
+    }
 }
 
 TEST_F(MidiImportTest, ANoteLaterThanTheLongestSongIsRefused) {
@@ -498,12 +482,9 @@ TEST_F(MidiImportTest, TheProgramsOwnFilesReadBackToTheSameKeysAndTimes) {
     ASSERT_EQ(writeNotesMidiFile(saved, 0, 0, -1.0, -1.0), 1);
     std::vector<ReadNote> again = notesOf(readMidiBytes(readFileBytes(saved)));
     ASSERT_EQ(again.size(), first.size());
-    for (size_t i = 0; i < first.size(); i++) {
-        EXPECT_EQ(again[i].key, first[i].key);
-        EXPECT_EQ(again[i].velocity, first[i].velocity);
-        EXPECT_EQ(again[i].onTick, first[i].onTick);
-        EXPECT_EQ(again[i].offTick, first[i].offTick);
-    }
+    for (size_t i = 0; i < first.size(); i++)
+        EXPECT_EQ(std::tuple(again[i].key, again[i].velocity, again[i].onTick, again[i].offTick),
+                  std::tuple(first[i].key, first[i].velocity, first[i].onTick, first[i].offTick));
 }
 
 TEST_F(MidiImportTest, AChordIsWrittenBackAsAChord) {
@@ -522,8 +503,6 @@ TEST_F(MidiImportTest, AChordIsWrittenBackAsAChord) {
 }
 
 TEST(MidiFileNames, MidAndMidiInAnyCaseAreMidiFiles) {
-    EXPECT_TRUE(isMidiFileName("a/b/Song.MID"));
-    EXPECT_TRUE(isMidiFileName("x.midi"));
-    EXPECT_FALSE(isMidiFileName("song.wav"));
-    EXPECT_FALSE(isMidiFileName("mid"));
+    for (auto [name, midi] : {std::pair("a/b/Song.MID", true), {"x.midi", true}, {"song.wav", false}, {"mid", false}})
+        EXPECT_EQ(isMidiFileName(name), midi) << name;
 }

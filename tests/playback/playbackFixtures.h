@@ -14,14 +14,9 @@
 #include "store/song.h"
 #include "support/testSupport.h"
 
-// Makes the song samples.size() / framesPerBlock blocks long at rate Hz with those samples in CS.fw.
-inline void storeSongAudio(uint32_t rate, uint32_t framesPerBlock, const std::vector<int16_t>& samples) {
-    song.waveFormat = SongWaveFormat{1, 1, rate, rate * 2, 2, 16};
-    song.sampleBlockDuration = double(framesPerBlock) / rate;
-    song.blockCount = uint32_t(samples.size() / framesPerBlock);
-    song.sampleBlockDurations.assign(song.blockCount, song.sampleBlockDuration);
-    std::vector<uint8_t> bytes;
-    for (int16_t s : samples) putU16(bytes, uint16_t(s));
+// Creates CS.fw in the song's format holding bytes as its samples, patched and masked as an
+// opening leaves it.
+inline void storeWorkingSamples(const std::vector<uint8_t>& bytes) {
     ASSERT_EQ(createWaveWorkingFile(), 0);
     WaveReadInfo layout{};
     ASSERT_EQ(wioFileOpen(&layout, sharedFilePath("CS.fw"), 0), WIO_OPENED);
@@ -30,10 +25,21 @@ inline void storeSongAudio(uint32_t rate, uint32_t framesPerBlock, const std::ve
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(fileSeek(file, layout.dataOffset, SEEK_SET), 0);
     ASSERT_EQ(fileWrite(bytes.data(), bytes.size(), file), bytes.size());
-    ASSERT_EQ(patchWaveHeader(file, layout, uint32_t(bytes.size()), 16), 1);
+    ASSERT_EQ(patchWaveHeader(file, layout, uint32_t(bytes.size()), song.waveFormat.bitsPerSample), 1);
     ASSERT_EQ(fileClose(file), 0);
     ASSERT_EQ(maskWaveWorkingFile(), 1);
     song.workingWaveBytes = uint32_t(bytes.size());
+}
+
+// Makes the song samples.size() / framesPerBlock blocks long at rate Hz with those samples in CS.fw.
+inline void storeSongAudio(uint32_t rate, uint32_t framesPerBlock, const std::vector<int16_t>& samples) {
+    song.waveFormat = SongWaveFormat{1, 1, rate, rate * 2, 2, 16};
+    song.sampleBlockDuration = double(framesPerBlock) / rate;
+    song.blockCount = uint32_t(samples.size() / framesPerBlock);
+    song.sampleBlockDurations.assign(song.blockCount, song.sampleBlockDuration);
+    std::vector<uint8_t> bytes;
+    for (int16_t s : samples) putU16(bytes, uint16_t(s));
+    storeWorkingSamples(bytes);
 }
 
 // The samples of a 16-bit mono wave file written by writeWaveSegment.

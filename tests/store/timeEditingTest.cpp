@@ -41,19 +41,6 @@ protected:
     }
     // Bytes of blocks [first, end) in the model's samples.
     static size_t byteOfBlock(uint32_t block) { return size_t(sampleOfBlock(block)) * 2; }
-    // Replaces the recognised notes with notes of the given wave spans (block-aligned).
-    static void useNotes(std::initializer_list<std::pair<double, double>> spans) {
-        resetNoteList();
-        resetSelection();
-        for (auto [start, end] : spans) {
-            Note n{};
-            n.pitch = 440.0f;
-            n.midiNote = 69;
-            n.waveStart = n.midiStart = float(snapTimeToBlock(start));
-            n.waveEnd = n.midiEnd = float(snapTimeToBlock(end));
-            appendNote(n);
-        }
-    }
     static void copyRange(int kind, double start, double end) {
         timeClipboard.kind = kind;
         ASSERT_EQ(copyTimeToClipboard(start, end - start), 1) << lastMessageText();
