@@ -155,17 +155,15 @@ TEST_F(InstrumentFile, NamesBeyondAsciiGoAsUtf16AndLongNamesAreCutAtACharacter) 
     ASSERT_EQ(saveInstrumentDefinitions(), 1);
     Bytes file = readFileBytes(definitionsPath());
     EXPECT_EQ(Bytes(file.begin() + 5, file.begin() + 15), hexBytes("46006C00FB0074006500"));
-    EXPECT_EQ(getU16(file, 5 + 64 + 60), uint16_t('k'));
-    EXPECT_EQ(getU16(file, 5 + 64 + 62), 0);
-    EXPECT_EQ(getU16(file, 5 + 128), 0xD834);
-    EXPECT_EQ(getU16(file, 5 + 130), 0xDD1E);
-    EXPECT_EQ(getU16(file, 5 + 128 + 62), uint16_t('s'));
+    // The kind's last unit and its terminator, the source's surrogate pair and its last unit.
+    EXPECT_EQ((std::vector<int>{getU16(file, 5 + 64 + 60), getU16(file, 5 + 64 + 62), getU16(file, 5 + 128), getU16(file, 5 + 130),
+                                getU16(file, 5 + 128 + 62)}),
+              (std::vector<int>{'k', 0, 0xD834, 0xDD1E, 's'}));
 
     ASSERT_EQ(loadInstrumentDefinitions(), 1);
     const InstrumentDefinition& loaded = instrumentDefinitions.definitions.at(0);
-    EXPECT_EQ(loaded.name, "Fl\xC3\xBBte");
-    EXPECT_EQ(loaded.kind, std::string(31, 'k'));
-    EXPECT_EQ(loaded.source, "\xF0\x9D\x84\x9E" + std::string(30, 's'));
+    EXPECT_EQ(std::tuple(loaded.name, loaded.kind, loaded.source),
+              std::tuple("Fl\xC3\xBBte", std::string(31, 'k'), "\xF0\x9D\x84\x9E" + std::string(30, 's')));
 }
 
 TEST_F(InstrumentFile, ALoneSurrogateInAStoredNameReadsAsAReplacementCharacter) {
@@ -294,22 +292,19 @@ TEST_F(InstrumentTable, DeletingMovesTheLaterDefinitionsDownAndSavesTheFile) {
     EXPECT_EQ(instrumentDefinitions.definitions[2].name, "Filler3");
 }
 
+// An index outside the table changes nothing; the current index moves down when it pointed
+// at or past the new end.
 TEST_F(InstrumentTable, TheCurrentIndexMovesDownWhenItPointedAtOrPastTheNewEnd) {
     fillTable(3);
+    EXPECT_EQ(std::pair(deleteInstrumentDefinition(3), deleteInstrumentDefinition(-1)), std::pair(0, 0));
+    EXPECT_EQ(instrumentDefinitions.definitions.size(), 3u);
+    EXPECT_FALSE(fileExists(definitionsPath()));
     instrumentDefinitions.current = 2;
     for (auto [index, current] : {std::pair(0, 1), std::pair(1, 0), std::pair(0, 0)}) {
         EXPECT_EQ(deleteInstrumentDefinition(index), 1);
         EXPECT_EQ(instrumentDefinitions.current, current) << index;
     }
     EXPECT_TRUE(instrumentDefinitions.definitions.empty());
-}
-
-TEST_F(InstrumentTable, AnIndexOutsideTheTableChangesNothing) {
-    fillTable(2);
-    EXPECT_EQ(deleteInstrumentDefinition(2), 0);
-    EXPECT_EQ(deleteInstrumentDefinition(-1), 0);
-    EXPECT_EQ(instrumentDefinitions.definitions.size(), 2u);
-    EXPECT_FALSE(fileExists(definitionsPath()));
 }
 
 // ---- chord limits, notes and the window's line ----

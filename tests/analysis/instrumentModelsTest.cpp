@@ -76,17 +76,15 @@ TEST_F(InstrumentModels, GuitarAndBassProgramsAreSynthesisedAndTheirNeighboursSi
     EXPECT_EQ(generated("Synth Bass 2", 60, 60, 1.0, 100).kind, "Synthesised");  // 40
     EXPECT_EQ(generated("Violin", 60, 60, 1.0, 100).kind, "Sine");               // 41
     InstrumentDefinition violin = generated("Violin", 60, 60, 1.0, 100);
-    EXPECT_EQ(violin.midiVoice, 40);
-    EXPECT_EQ(violin.maxNotesInChord, 2);
+    EXPECT_EQ(std::tuple(violin.midiVoice, violin.maxNotesInChord), std::tuple(40, 2));
 }
 
 TEST_F(InstrumentModels, ArgumentsOutsideTheScaleAreRefused) {
     InstrumentDefinition d{};
-    EXPECT_EQ(generateInstrumentDefinition("Flute", 61, 60, 1.0, 100, &d), 0);
-    EXPECT_EQ(generateInstrumentDefinition("Flute", -1, 60, 1.0, 100, &d), 0);
-    EXPECT_EQ(generateInstrumentDefinition("Flute", 60, 128, 1.0, 100, &d), 0);
-    EXPECT_EQ(generateInstrumentDefinition("Flute", 60, 60, 0.0, 100, &d), 0);
-    EXPECT_EQ(generateInstrumentDefinition("Flute", 60, 60, std::numeric_limits<double>::quiet_NaN(), 100, &d), 0);
+    const std::tuple<int, int, double> refused[] = {
+        {61, 60, 1.0}, {-1, 60, 1.0}, {60, 128, 1.0}, {60, 60, 0.0}, {60, 60, std::numeric_limits<double>::quiet_NaN()}};
+    for (auto [low, high, duration] : refused)
+        EXPECT_EQ(generateInstrumentDefinition("Flute", low, high, duration, 100, &d), 0) << low << " " << high << " " << duration;
     EXPECT_EQ(generateInstrumentDefinition("Flute", 0, 127, 1.0, 100, &d), 1);
     EXPECT_EQ(d.semitones.size(), 128u);
 }
@@ -100,10 +98,8 @@ TEST_F(InstrumentModels, CreatingAddsTheDefinitionSavesTheFileAndMakesItCurrent)
     ASSERT_EQ(loadInstrumentDefinitions(), 1);
     ASSERT_EQ(instrumentDefinitions.definitions.size(), 3u);
     const InstrumentDefinition& flute = instrumentDefinitions.definitions[2];
-    EXPECT_EQ(flute.kind, "Sine");
-    EXPECT_EQ(flute.midiVoice, 73);
-    EXPECT_EQ(flute.highSemitone, 72);
-    EXPECT_EQ(flute.semitones[12].samples[1].harmonics[0].meanAmplitude, 200u);
+    EXPECT_EQ(std::tuple(flute.kind, flute.midiVoice, flute.highSemitone, flute.semitones[12].samples[1].harmonics[0].meanAmplitude),
+              std::tuple("Sine", 73, 72, 200u));
 }
 
 TEST_F(InstrumentModels, The257thDefinitionIsRefused) {
@@ -114,8 +110,7 @@ TEST_F(InstrumentModels, The257thDefinitionIsRefused) {
     clearUiCalls();
     EXPECT_EQ(createInstrumentDefinition("Oboe", 60, 60, 1.0, 200), 0);
     EXPECT_EQ(lastMessageText(), "There is no more memory available to store new instruments.");
-    EXPECT_EQ(instrumentDefinitions.definitions.size(), 256u);
-    EXPECT_EQ(instrumentDefinitions.current, 255);
+    EXPECT_EQ(std::pair(instrumentDefinitions.definitions.size(), instrumentDefinitions.current), std::pair(size_t(256), 255));
     EXPECT_EQ(readFileBytes(definitionsPath()), saved);
 }
 

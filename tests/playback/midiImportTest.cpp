@@ -208,8 +208,7 @@ TEST_F(MidiImportTest, AFormat0FileHasNoPartsAndItsNotesKeepTheirChannels) {
     ASSERT_EQ(import(midiFile({track({on(0, 0, 60), on(0, 2, 64), off(480, 0, 60), off(0, 2, 64)})}, 0)), 1);
     EXPECT_EQ(midiImport.partCount, 0);
     ASSERT_EQ(noteList.count, 2);
-    EXPECT_EQ(note(0).sourceIndex, 0u);
-    EXPECT_EQ(note(1).sourceIndex, 2u);
+    EXPECT_EQ(std::pair(note(0).sourceIndex, note(1).sourceIndex), std::pair(0u, 2u));
 }
 
 TEST_F(MidiImportTest, EmptyPartsAreRemovedAndTheOthersNamedByTheirProgram) {
@@ -218,16 +217,13 @@ TEST_F(MidiImportTest, EmptyPartsAreRemovedAndTheOthersNamedByTheirProgram) {
                            track({program(1, 10)}), track({program(2, 73), on(0, 2, 72), off(240, 2, 72)})});
     ASSERT_EQ(import(file), 1);
     ASSERT_EQ(midiImport.partCount, 2);
-    EXPECT_EQ(midiImport.parts[0].name, "Violin");
-    EXPECT_EQ(midiImport.parts[0].program, 40);
-    EXPECT_EQ(midiImport.parts[1].name, "Flute");
-    EXPECT_EQ(midiImport.parts[1].program, 73);
+    EXPECT_EQ(std::tuple(midiImport.parts[0].name, midiImport.parts[0].program, midiImport.parts[1].name, midiImport.parts[1].program),
+              std::tuple("Violin", 40, "Flute", 73));
     ASSERT_EQ(noteList.count, 2);
-    EXPECT_EQ(note(0).sourceIndex, 0u);   // channel 0
-    EXPECT_EQ(note(1).sourceIndex, 1u);   // channel 2, moved down past the empty part
+    // Channel 0, and channel 2 moved down past the empty part.
+    EXPECT_EQ(std::pair(note(0).sourceIndex, note(1).sourceIndex), std::pair(0u, 1u));
     // The song's instrument is the first part's: saving gives its program.
-    EXPECT_EQ(song.instrumentName, "Violin");
-    EXPECT_EQ(midiOutputSong.partCount, 2);
+    EXPECT_EQ(std::pair(song.instrumentName, midiOutputSong.partCount), std::pair(std::string("Violin"), 2));
 }
 
 TEST_F(MidiImportTest, APartWithoutProgramChangeIsAPiano) {
@@ -273,8 +269,7 @@ TEST_F(MidiImportTest, NotesAreInTheOrderOfTheirStartsAcrossTracks) {
     // The second track's note ends first but starts later.
     ASSERT_EQ(import(midiFile({track({on(0, 0, 60), off(1920, 0, 60)}), track({on(480, 1, 64), off(480, 1, 64)})})), 1);
     ASSERT_EQ(noteList.count, 2);
-    EXPECT_EQ(note(0).midiNote, 60);
-    EXPECT_EQ(note(1).midiNote, 64);
+    EXPECT_EQ(std::pair(int(note(0).midiNote), int(note(1).midiNote)), std::pair(60, 64));
 }
 
 TEST_F(MidiImportTest, AFullNoteListDropsFurtherNotesSilently) {
@@ -430,11 +425,8 @@ TEST_F(MidiImportTest, ASongWithARecordingKeepsItAndTakesTheFilesNotes) {
     barlineList.count = 1;
     barlineList.times[0] = 2.0f;
     ASSERT_EQ(import(midiFile({track({on(0, 0, 60), off(480, 0, 60)})})), 1);
-    EXPECT_FALSE(song.notesOnly);
-    EXPECT_EQ(song.blockCount, 640u);
-    EXPECT_EQ(barlineList.count, 1);
-    ASSERT_EQ(noteList.count, 1);
-    EXPECT_EQ(note(0).midiNote, 60);
+    EXPECT_EQ(std::tuple(song.notesOnly, song.blockCount, barlineList.count, noteList.count, int(note(0).midiNote)),
+              std::tuple(false, 640u, 1, 1, 60));
     // A second file replaces the notes again.
     ASSERT_EQ(import(midiFile({track({on(0, 0, 62), off(480, 0, 62), on(0, 0, 64), off(480, 0, 64)})})), 1);
     EXPECT_EQ(noteList.count, 2);

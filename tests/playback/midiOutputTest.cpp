@@ -233,8 +233,7 @@ TEST_F(MidiOutputPlain, ANoteIsOnAtItsStartAndOffAtItsEndWithItsAverageLevel) {
     EXPECT_EQ(unmatched, 0);
     EXPECT_EQ(ticksOf(notes), (std::vector<NoteTicks>{{69, 256, 512}, {60, 640, 1024}}));
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0].velocity, 103);
-    EXPECT_EQ(notes[1].velocity, 78);
+    EXPECT_EQ(std::pair(notes[0].velocity, notes[1].velocity), std::pair(103, 78));
     // Note-offs carry velocity 0; the track ends one tick after its last event.
     std::vector<ReadMidiEvent> offs = eventsOfKind(file.tracks[1], 0x80);
     ASSERT_EQ(offs.size(), 2u);
@@ -618,11 +617,9 @@ TEST_F(MidiOutputScale, AChromaticScaleOfSeparateNotesIsWrittenAtItsTimesUnderIt
 }
 
 TEST_F(MidiOutputScale, ARangeOrDurationItCannotPlayWritesNothing) {
-    EXPECT_EQ(writeScaleMidiFile(path, "Flute", 64, 60, 0.5, 128), 0);
-    EXPECT_EQ(writeScaleMidiFile(path, "Flute", 60, 128, 0.5, 128), 0);
-    EXPECT_EQ(writeScaleMidiFile(path, "Flute", -1, 60, 0.5, 128), 0);
-    EXPECT_EQ(writeScaleMidiFile(path, "Flute", 60, 64, 0.0, 128), 0);
-    EXPECT_EQ(writeScaleMidiFile(path, "Flute", 60, 64, std::nan(""), 128), 0);
+    const std::tuple<int, int, double> refused[] = {{64, 60, 0.5}, {60, 128, 0.5}, {-1, 60, 0.5}, {60, 64, 0.0}, {60, 64, std::nan("")}};
+    for (auto [low, high, duration] : refused)
+        EXPECT_EQ(writeScaleMidiFile(path, "Flute", low, high, duration, 128), 0) << low << " " << high << " " << duration;
     EXPECT_FALSE(fileExists(path));
     std::string nowhere = folder.file("missing folder/scale.mid");
     EXPECT_EQ(writeScaleMidiFile(nowhere, "Flute", 60, 64, 0.5, 128), 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../shell/frameFixtures.h"
@@ -88,11 +89,8 @@ TEST_F(Playback, PlayStartsAtTheSelectionsStartAndRunsToTheSongsEnd) {
         for (int i : c.selectedNotes) selectNote(i);
         playSong(-1.0, -1.0, 0);
         ASSERT_EQ(isPlaying(), 1);
-        EXPECT_EQ(playbackState.startCopy, c.start);
-        EXPECT_EQ(playbackState.cursor, c.start);
-        EXPECT_EQ(playbackState.end, 200);
-        EXPECT_EQ(std::string(playButtonLabel()), "Stop");
-        EXPECT_EQ(appTimers.count, 1);
+        EXPECT_EQ(std::tuple(playbackState.startCopy, playbackState.cursor, playbackState.end, std::string(playButtonLabel()), appTimers.count),
+                  std::tuple(c.start, c.start, 200, "Stop", 1));
         std::vector<int16_t> expected(samples.begin() + c.start * 8192 / 100, samples.end());
         EXPECT_EQ(segmentSamples(playbackFile()), expected);
         stopPlayback();
@@ -104,11 +102,8 @@ TEST_F(Playback, PlayAgainStopsDeletesThePlaybackFileAndGivesThePlayLabelBack) {
     dispatchCommand(CMD_PLAY_STOP);
     ASSERT_TRUE(fileExists(playbackFile()));
     dispatchCommand(CMD_PLAY_STOP);
-    EXPECT_EQ(isPlaying(), 0);
-    EXPECT_FALSE(fileExists(playbackFile()));
-    EXPECT_EQ(std::string(playButtonLabel()), "Play");
-    EXPECT_EQ(appTimers.count, 0);
-    EXPECT_EQ(openNullMediaDevices(), 0);
+    EXPECT_EQ(std::tuple(isPlaying(), fileExists(playbackFile()), std::string(playButtonLabel()), appTimers.count, openNullMediaDevices()),
+              std::tuple(0, false, "Play", 0, 0));
     EXPECT_GT(redraws, 0);
 }
 
@@ -169,10 +164,8 @@ TEST_F(Playback, FailuresShowTheirTextExceptDuringAPreview) {
             EXPECT_EQ(uiCalls().back().kind, MESSAGE_ERROR);
         }
         // Nothing stays open or behind, and the next Play plays at once.
-        EXPECT_EQ(isPlaying(), 0);
-        EXPECT_EQ(openNullMediaDevices(), 0);
-        EXPECT_FALSE(fileExists(playbackFile()));
-        EXPECT_FALSE(fileExists(midiFile()));
+        EXPECT_EQ(std::tuple(isPlaying(), openNullMediaDevices(), fileExists(playbackFile()), fileExists(midiFile())),
+                  std::tuple(0, 0, false, false));
         playSong(0.25, 0.5, 0);
         EXPECT_EQ(isPlaying(), 1);
         stopPlayback();

@@ -148,16 +148,18 @@ TEST_F(PointerInfoTuning, AFlatNoteLightsLeftwardsASharpOneRightwardsAndNoneWith
     EXPECT_EQ(tuningDeviationSegments(440.0 * std::pow(2.0, 5.0 / 1200), 440.0), 0);
     EXPECT_EQ(tuningDeviationSegments(0.0, 440.0), 0);
     for (int i = 0; i < TUNING_SEGMENTS; i++) EXPECT_EQ(tuningSegmentLit(i, 0), 0);
+    // 25 cents flat lights segments 3 and 4; 15 cents sharp segment 5.
+    auto lit = [](int deviation) {
+        std::vector<int> segments;
+        for (int i = 0; i < TUNING_SEGMENTS; i++)
+            if (tuningSegmentLit(i, deviation)) segments.push_back(i);
+        return segments;
+    };
     int flat = tuningDeviationSegments(440.0 * std::pow(2.0, -25.0 / 1200), 440.0);
-    EXPECT_EQ(flat, -2);
-    EXPECT_EQ(tuningSegmentLit(4, flat), 1);
-    EXPECT_EQ(tuningSegmentLit(3, flat), 1);
-    EXPECT_EQ(tuningSegmentLit(2, flat), 0);
-    EXPECT_EQ(tuningSegmentLit(5, flat), 0);
     int sharp = tuningDeviationSegments(440.0 * std::pow(2.0, 15.0 / 1200), 440.0);
-    EXPECT_EQ(sharp, 1);
-    EXPECT_EQ(tuningSegmentLit(5, sharp), 1);
-    EXPECT_EQ(tuningSegmentLit(6, sharp), 0);
+    EXPECT_EQ(std::pair(flat, sharp), std::pair(-2, 1));
+    EXPECT_EQ(lit(flat), (std::vector<int>{3, 4}));
+    EXPECT_EQ(lit(sharp), (std::vector<int>{5}));
     EXPECT_EQ(tuningDeviationSegments(440.0 * std::pow(2.0, 200.0 / 1200), 440.0), 5);
     EXPECT_EQ(tuningSegmentLit(9, 5), 1);
 }
