@@ -60,9 +60,7 @@ private slots:
     void theFrameOpensMaximizedAndReopensWhereItWasLeft() {
         QVERIFY(folder.isValid());
         QCOMPARE(startUp(options()), 1);
-        QVERIFY(mainFrame());
-        QVERIFY(mainFrame()->isVisible());
-        QVERIFY(mainFrame()->isMaximized());
+        QVERIFY(mainFrame() && mainFrame()->isVisible() && mainFrame()->isMaximized());
         QCOMPARE(mainFrame()->windowTitle(), QString("Torvellan Melodrift"));
         QVERIFY(QFile::exists(shared("!InUse")));
         QTimer::singleShot(0, [] {

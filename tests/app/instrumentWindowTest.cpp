@@ -2,6 +2,8 @@
 // window's title, size, text line, drawing and buttons; the definition, learning, scale and
 // recognition options dialogs; the help pages; the Open dialog's MIDI filter, and a MIDI file
 // opened through the frame into a song window that draws its notes as bars.
+#include <tuple>
+
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -154,11 +156,8 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const DefinitionParameters& p = dialog.parameters();
-        QCOMPARE(p.name, std::string("Oboe"));
-        QCOMPARE(p.lowSemitone, 58);
-        QCOMPARE(p.highSemitone, 91);
-        QCOMPARE(p.noteDuration, 1.5);
-        QCOMPARE(p.level, 120);
+        QVERIFY(std::tuple(p.name, p.lowSemitone, p.highSemitone, p.noteDuration, p.level) ==
+                std::tuple("Oboe", 58, 91, 1.5, 120));
     }
 
     void theScaleAndLearningDialogsOfferTheirFiles() {

@@ -35,7 +35,6 @@
 #include "notes/selection.h"
 #include "notes/songViewDrag.h"
 #include "notes/songViewInput.h"
-#include "analysis/pitchScale.h"
 #include "store/undo.h"
 #include "audio/waveWorkingFile.h"
 #include "shell/mainFrame.h"

@@ -2,6 +2,8 @@
 // joined note keep, the selections afterwards, the join's length limit and its message.
 #include "notes/splitJoin.h"
 
+#include <tuple>
+
 #include "notes/noteCommandFixtures.h"
 #include "playback/pointerInfo.h"
 #include "playback/songViewGeometry.h"
@@ -34,9 +36,7 @@ TEST_F(SplitJoinTest, SplittingATenBlockNoteCutsItAtTheMiddleBoundaryAndSelectsB
     EXPECT_FLOAT_EQ(noteList.notes[2].waveStart, float(120 * D));
     EXPECT_EQ(noteList.notes[0].volumeSum + noteList.notes[1].volumeSum, 400u);
     EXPECT_EQ(noteList.notes[0].volumeSum, 200u);
-    ASSERT_EQ(selection.selectedNoteCount, 2);
-    EXPECT_EQ(selection.selectedNotes[0], 0);
-    EXPECT_EQ(selection.selectedNotes[1], 1);
+    EXPECT_EQ(std::tuple(selection.selectedNoteCount, selection.selectedNotes[0], selection.selectedNotes[1]), std::tuple(2, 0, 1));
     EXPECT_FLOAT_EQ(selection.timeSelectionStart, float(100 * D));
     EXPECT_FLOAT_EQ(selection.timeSelectionEnd, float(110 * D));
     EXPECT_TRUE(song.changed);
@@ -73,8 +73,7 @@ TEST_F(SplitJoinTest, JoiningThreeToFiveKeepsTheFirstNoteAndTakesTheLastOnesEnds
     EXPECT_EQ(joined.volumeSum, 3u * 800);   // the sum of the three: the same average level
     EXPECT_FLOAT_EQ(noteList.notes[4].pitch, 406.0f);
     EXPECT_FLOAT_EQ(noteList.notes[5].pitch, 407.0f);
-    ASSERT_EQ(selection.selectedNoteCount, 1);
-    EXPECT_EQ(selection.selectedNotes[0], 3);
+    EXPECT_EQ(std::pair(selection.selectedNoteCount, selection.selectedNotes[0]), std::pair(1, 3));
     EXPECT_FLOAT_EQ(selection.timeSelectionEnd, float(170 * D));
 }
 
@@ -86,9 +85,7 @@ TEST_F(SplitJoinTest, ARunLongerThanThirtySecondsIsRefusedWithTheMessage) {
     runNoteCommand(CMD_JOIN_NOTES);
     EXPECT_EQ(lastMessageText(),
               "Sorry - the new note cannot be created as it would be longer than the maximum allowed duration of 30 seconds");
-    EXPECT_EQ(uiCalls().back().kind, MESSAGE_ERROR);
-    EXPECT_EQ(noteList.count, 2);
-    EXPECT_EQ(canUndo(), 0);
+    EXPECT_EQ(std::tuple(uiCalls().back().kind, noteList.count, canUndo()), std::tuple(MESSAGE_ERROR, 2, 0));
     noteList.notes[1].waveEnd = noteList.notes[1].midiEnd = 30.5f;   // exactly 30 s joins
     runNoteCommand(CMD_JOIN_NOTES);
     EXPECT_EQ(noteList.count, 1);
