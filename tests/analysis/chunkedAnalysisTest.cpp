@@ -9,19 +9,11 @@
 
 static const uint32_t RATE = 44100;
 
-class FrequencyTableChunks : public AnalysisTest {
-protected:
-    std::vector<uint8_t> melody(double seconds) {
-        MelodyGenerator generator;
-        std::vector<uint8_t> bytes(size_t(seconds * RATE) * 2);
-        generator.fill16(bytes.data(), uint32_t(bytes.size() / 2));
-        return bytes;
-    }
-};
+using FrequencyTableChunks = AnalysisTest;
 
 TEST_F(FrequencyTableChunks, ChunkedAnalysisGivesTheReferenceBlocksByteForByte) {
     setSongFormat(RATE, 16);
-    std::vector<uint8_t> bytes = melody(4.3);
+    std::vector<uint8_t> bytes = melodyBytes(4.3, RATE);
     uint32_t samples = uint32_t(bytes.size() / 2);
     std::vector<AnalysedBlock> reference = analyseWholeSignal(bytes, samples);
     emptyAnalysisState();
@@ -57,7 +49,7 @@ TEST_F(FrequencyTableChunks, SpectrogramRowsAreTheSameWhenNothingIsGated) {
 
 TEST_F(FrequencyTableChunks, LargerChunksKeepTheSpectraAndFrequenciesButNotTheLevels) {
     setSongFormat(RATE, 16);
-    std::vector<uint8_t> bytes = melody(4.3);
+    std::vector<uint8_t> bytes = melodyBytes(4.3, RATE);
     uint32_t samples = uint32_t(bytes.size() / 2);
     std::vector<AnalysedBlock> groups = analyseWholeSignal(bytes, samples);
     emptyAnalysisState();

@@ -33,14 +33,12 @@ protected:
     // 2.45 s of MelodyGenerator's melody through the chunked analysis with recognition following it.
     void analyseMelody() {
         setSongFormat(TEST_RATE, 16);
-        melodyBytes.assign(size_t(2.45 * TEST_RATE) * 2, 0);
-        MelodyGenerator generator;
-        generator.fill16(melodyBytes.data(), uint32_t(melodyBytes.size() / 2));
+        melody = melodyBytes(2.45, TEST_RATE);
         ASSERT_EQ(setupFrequencyAnalysis(), 1);
-        ByteSource source{&melodyBytes, 0, 2};
+        ByteSource source{&melody, 0, 2};
         ASSERT_EQ(analyseWithRecognition(readByteSource, &source), 1);
     }
-    std::vector<uint8_t> melodyBytes;
+    std::vector<uint8_t> melody;
 
     // x (16-bit samples at TEST_RATE) through the chunked analysis with recognition following it.
     void analyseSignal(const std::vector<double>& x) {
@@ -100,9 +98,7 @@ TEST_F(Recognition, NotesBuiltChunkByChunkAreTheNotesOfOnePassOverTheWholeSong) 
 TEST_F(Recognition, WithoutAnalyseScoreTheTablesAreMadeButNoNotes) {
     setSongFormat(TEST_RATE, 16);
     recognitionOptions.analyseScore = false;
-    std::vector<uint8_t> bytes(size_t(1.0 * TEST_RATE) * 2);
-    MelodyGenerator generator;
-    generator.fill16(bytes.data(), uint32_t(bytes.size() / 2));
+    std::vector<uint8_t> bytes = melodyBytes(1.0, TEST_RATE);
     ASSERT_EQ(setupFrequencyAnalysis(), 1);
     ByteSource source{&bytes, 0, 2};
     ASSERT_EQ(analyseWithRecognition(readByteSource, &source), 1);

@@ -101,3 +101,12 @@ struct MelodyGenerator {
         }
     }
 };
+
+// seconds of the melody as 16-bit mono samples at rate.
+inline std::vector<uint8_t> melodyBytes(double seconds, uint32_t rate = 44100) {
+    MelodyGenerator generator;
+    generator.rate = rate;
+    std::vector<uint8_t> bytes(size_t(seconds * rate) * 2);
+    generator.fill16(bytes.data(), uint32_t(bytes.size() / 2));
+    return bytes;
+}

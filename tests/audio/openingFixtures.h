@@ -66,13 +66,6 @@ protected:
         waitForOpeningToEnd();
         ASSERT_FALSE(audioActivity.opening);
     }
-    // seconds of MelodyGenerator's melody, 16-bit mono.
-    static std::vector<uint8_t> melodyBytes(double seconds) {
-        MelodyGenerator generator;
-        std::vector<uint8_t> bytes(size_t(seconds * OPENING_RATE) * 2);
-        generator.fill16(bytes.data(), uint32_t(bytes.size() / 2));
-        return bytes;
-    }
     // Replaces the recognised notes with notes of the given wave spans (block-aligned).
     static void useNotes(const std::vector<std::pair<double, double>>& spans) {
         resetNoteList();

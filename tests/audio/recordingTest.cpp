@@ -37,14 +37,6 @@ namespace {
 
 const uint32_t RATE = 44100;
 
-std::vector<uint8_t> melodyBytes(double seconds, uint32_t rate = RATE) {
-    MelodyGenerator generator;
-    generator.rate = rate;
-    std::vector<uint8_t> bytes(size_t(seconds * rate) * 2);
-    generator.fill16(bytes.data(), uint32_t(bytes.size() / 2));
-    return bytes;
-}
-
 int speedWarnings = 0;
 
 

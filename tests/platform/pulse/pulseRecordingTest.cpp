@@ -78,9 +78,7 @@ protected:
 }  // namespace
 
 TEST_F(PulseRecording, AMelodyPlayedIntoTheSinkIsRecordedWithItsSamplesAndNotes) {
-    MelodyGenerator generator;
-    std::vector<uint8_t> melody(size_t(5.0 * RATE) * 2);
-    generator.fill16(melody.data(), uint32_t(melody.size() / 2));
+    std::vector<uint8_t> melody = melodyBytes(5.0, RATE);
     std::string melodyPath = folder.file("melody.wav");
     writeFileBytes(melodyPath, pcmWave(1, RATE, 16, melody));
     ASSERT_EQ(openWaveFile(melodyPath), 1);
