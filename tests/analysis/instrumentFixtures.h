@@ -49,12 +49,6 @@ protected:
     std::string definitionsPath() const { return folder.file("CSInst.dat"); }
 };
 
-inline void putFloat(Bytes& b, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    putU32(b, bits);
-}
-
 // A name field: ASCII text as UTF-16, zero-padded to 64 bytes.
 inline void putName(Bytes& b, const std::string& name) {
     for (size_t i = 0; i < 32; i++) putU16(b, i < name.size() ? uint16_t(uint8_t(name[i])) : 0);

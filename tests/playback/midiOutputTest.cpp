@@ -86,15 +86,10 @@ protected:
     // ones with the same entry in their dataBuffer, and the song's window sized for them.
     void storeDetailBlocks(const std::vector<DetailBlock>& blocks) {
         Bytes ft, fi;
-        auto putF = [](Bytes& b, float v) {
-            uint32_t bits;
-            std::memcpy(&bits, &v, 4);
-            putU32(b, bits);
-        };
-        auto putEntry = [&ft, &putF](const DetailBlock& block) {
+        auto putEntry = [&ft](const DetailBlock& block) {
             putU32(ft, 1);
-            putF(ft, block.frequency);
-            putF(ft, block.frequency * 0.025f);
+            putFloat(ft, block.frequency);
+            putFloat(ft, block.frequency * 0.025f);
             ft.insert(ft.end(), {block.amplitude, block.amplitude, 40, 0});
         };
         putU32(fi, uint32_t(blocks.size()));

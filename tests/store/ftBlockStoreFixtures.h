@@ -52,12 +52,6 @@ inline std::vector<TestBlock> makeBlocks(uint32_t count) {
     return blocks;
 }
 
-inline void putFloat(std::vector<uint8_t>& b, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    putU32(b, bits);
-}
-
 inline void putEntries(std::vector<uint8_t>& b, const FrequencyEntry* entries, uint32_t count) {
     putU32(b, count);
     for (uint32_t i = 0; i < count; i++) {

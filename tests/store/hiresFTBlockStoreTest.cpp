@@ -31,19 +31,13 @@ static const double M = 150.0;
 static const char* const CORRUPT_TEXT =
     "Number of freqBlock entries is corrupt so cannot read Hires FT block - readHiresFTBlock (3)";
 
-static void putF32(Bytes& b, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    putU32(b, bits);
-}
-
 // A stored block from its parts.
 static Bytes storedBlock(uint16_t count, float scale, float offset, const std::vector<uint16_t>& magnitudes,
                          const Bytes& gaps) {
     Bytes b;
     putU16(b, count);
-    putF32(b, scale);
-    putF32(b, offset);
+    putFloat(b, scale);
+    putFloat(b, offset);
     for (uint16_t q : magnitudes) putU16(b, q);
     b.insert(b.end(), gaps.begin(), gaps.end());
     return b;

@@ -221,11 +221,7 @@ protected:
             b.insert(b.end(), p, p + sizeof n);
         }
         putU32(b, barlineCount);
-        for (float t : barlines) {
-            uint32_t bits;
-            std::memcpy(&bits, &t, 4);
-            putU32(b, bits);
-        }
+        for (float t : barlines) putFloat(b, t);
         return b;
     }
 };

@@ -1,6 +1,7 @@
 // Helpers shared by the suites.
 #include "support/testSupport.h"
 
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,8 @@ void putU32(std::vector<uint8_t>& b, uint32_t v) {
 void putTag(std::vector<uint8_t>& b, const char* fourCC) {
     for (int i = 0; i < 4; i++) b.push_back(uint8_t(fourCC[i]));
 }
+
+void putFloat(std::vector<uint8_t>& b, float v) { putU32(b, std::bit_cast<uint32_t>(v)); }
 
 uint16_t getU16(const std::vector<uint8_t>& b, size_t offset) {
     return uint16_t(b.at(offset) | (b.at(offset + 1) << 8));

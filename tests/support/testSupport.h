@@ -60,6 +60,7 @@ std::string readFileText(const std::string& path);
 void putU16(std::vector<uint8_t>& b, uint16_t v);
 void putU32(std::vector<uint8_t>& b, uint32_t v);
 void putTag(std::vector<uint8_t>& b, const char* fourCC);
+void putFloat(std::vector<uint8_t>& b, float v);
 uint16_t getU16(const std::vector<uint8_t>& b, size_t offset);
 uint32_t getU32(const std::vector<uint8_t>& b, size_t offset);
 // The little-endian 16-bit samples of bytes from offset on.
