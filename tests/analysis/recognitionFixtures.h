@@ -19,6 +19,7 @@
 #include "analysis/pitchScale.h"
 #include "analysis/syllables.h"
 #include "notes/noteList.h"
+#include "support/testSupport.h"
 
 // An entry as the analysis makes it: frequency and level.
 struct TestEntry {
@@ -50,9 +51,7 @@ protected:
         generalSettings.pitchRange = PITCH_RANGE_LOW_TO_MID;
         applyAnalysisPreferences();
         ASSERT_EQ(deriveAnalysisGeometry(TEST_RATE, 16, recognitionOptions, 0, &analysisGeometry), 1);
-        song.sampleBlockDuration = analysisGeometry.sampleBlockDuration;
-        song.sampleBlockDurations.assign(blocks, song.sampleBlockDuration);
-        song.blockCount = blocks;
+        setSongBlocks(blocks, analysisGeometry.sampleBlockDuration);
         setFTBlockWindowCapacity(song.sampleBlockDuration);
         ASSERT_GE(ftBlockWindow.capacity, blocks);
         ASSERT_EQ(growFTBlockWindow(), 1);

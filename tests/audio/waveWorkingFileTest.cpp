@@ -73,9 +73,7 @@ protected:
     void setSong(uint32_t rate, uint16_t bits, uint32_t blocks, double blockSeconds, uint16_t channels = 1) {
         uint16_t align = uint16_t(channels * bits / 8);
         song.waveFormat = SongWaveFormat{1, channels, rate, rate * align, align, bits};
-        song.sampleBlockDuration = blockSeconds;
-        song.sampleBlockDurations.assign(blocks, blockSeconds);
-        song.blockCount = blocks;
+        setSongBlocks(blocks, blockSeconds);
     }
     // Creates CS.fw, appends samples, patches the header and masks it, as an opening would.
     void storeSamples(const std::vector<uint8_t>& samples) {

@@ -8,6 +8,7 @@
 #include "notes/noteList.h"
 #include "notes/selection.h"
 #include "store/song.h"
+#include "support/testSupport.h"
 
 // One block, seconds.
 static const double D = 1.0 / 128;
@@ -19,10 +20,7 @@ inline void makeSongOfBlocks(uint32_t count) {
     resetNoteList();
     resetSelection();
     resetDisplayModes();
-    song.sampleBlockDuration = D;
-    ASSERT_EQ(growSampleBlockDurations(count), 1);
-    for (uint32_t k = 0; k < count; k++) song.sampleBlockDurations[k] = D;
-    song.blockCount = count;
+    setSongBlocks(count, D);
 }
 
 // A drawn note whose MIDI and wave spans are both start .. end.

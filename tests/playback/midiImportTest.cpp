@@ -135,10 +135,7 @@ protected:
     }
     // A song with a recording's time axis: count blocks of 1/64 s.
     void makeRecordedSong(uint32_t count) {
-        song.sampleBlockDuration = 1.0 / 64;
-        ASSERT_EQ(growSampleBlockDurations(count), 1);
-        for (uint32_t k = 0; k < count; k++) song.sampleBlockDurations[k] = 1.0 / 64;
-        song.blockCount = count;
+        setSongBlocks(count, 1.0 / 64);
         song.waveFormat = SongWaveFormat{1, 1, 44100, 88200, 2, 16};
     }
     void addNote(double start, double end, int key, uint32_t volumeSum) {

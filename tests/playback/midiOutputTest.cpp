@@ -64,13 +64,6 @@ protected:
         globalSettings.defaultInstrument = "Voice";
         audioActivity = AudioActivity{};
     }
-    // A song of count blocks of d seconds each.
-    void makeSong(uint32_t count, double d) {
-        song.sampleBlockDuration = d;
-        ASSERT_EQ(growSampleBlockDurations(count), 1);
-        for (uint32_t k = 0; k < count; k++) song.sampleBlockDurations[k] = d;
-        song.blockCount = count;
-    }
     // A note from start to end at pitch with its nearest key, of average level per block.
     void addNote(double start, double end, double pitch, uint32_t level = 128) {
         Note note{};
@@ -132,7 +125,7 @@ static Bytes textBytes(const std::string& text) { return Bytes(text.begin(), tex
 using MidiOutputFile = MidiOutputTest;
 
 TEST_F(MidiOutputFile, ASongWithoutNotesGivesTheTempoTrackAndOneInstrumentTrackWithItsOpening) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     ASSERT_EQ(writeNotesMidiFile(path, 0, 0, -1.0, -1.0), 1);
 
     Bytes expected{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0x00};
@@ -154,7 +147,7 @@ TEST_F(MidiOutputFile, ASongWithoutNotesGivesTheTempoTrackAndOneInstrumentTrackW
 }
 
 TEST_F(MidiOutputFile, TheTrackCarriesTheSongsInstrumentItsProgramAndTheReverbOption) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     song.instrumentName = "Fl\xC3\xBBte";   // matched by word, written in Latin-1
     midiOutputOptions.reverb = false;
     ReadMidiFile file = writeAndRead(0);
@@ -180,7 +173,7 @@ TEST_F(MidiOutputFile, TheTrackCarriesTheSongsInstrumentItsProgramAndTheReverbOp
 }
 
 TEST_F(MidiOutputFile, SeveralPartsGetATrackEachAndTheTenthChannelIsSkipped) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);
     midiOutputOptions.singleTrack = false;
     midiOutputSong.partCount = 12;
@@ -219,7 +212,7 @@ TEST(MidiOutputVelocity, LevelsGiveTheVelocitiesOfTheirCurveWithinOneTo127) {
 using MidiOutputPlain = MidiOutputTest;
 
 TEST_F(MidiOutputPlain, ANoteIsOnAtItsStartAndOffAtItsEndWithItsAverageLevel) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0, 128);
     addNote(1.25, 2.0, 261.6256, 50);
     ReadMidiFile file = writeAndRead(0);
@@ -237,7 +230,7 @@ TEST_F(MidiOutputPlain, ANoteIsOnAtItsStartAndOffAtItsEndWithItsAverageLevel) {
 }
 
 TEST_F(MidiOutputPlain, ANoteOnItsKeyWritesNoBendUnlessTheTrackWasLeftBentAndBendsAndKeysAreLimited) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);
     addNote(1.5, 2.0, 450.0);    // 38.9 cents sharp of A
     addNote(2.5, 3.0, 440.0);
@@ -265,7 +258,7 @@ TEST_F(MidiOutputPlain, ANoteOnItsKeyWritesNoBendUnlessTheTrackWasLeftBentAndBen
 using MidiOutputRange = MidiOutputTest;
 
 TEST_F(MidiOutputRange, TheRangeStartIsTickZeroAndNotesKeepTheirOwnEndsAndMinusOneIsTheSongsEnd) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);    // before the range
     addNote(1.5, 2.5, 440.0);    // starts before it
     addNote(3.0, 3.5, 440.0);    // ends after it
@@ -291,7 +284,7 @@ protected:
     static constexpr double D = 1.0 / 32;   // one block; detail mode then updates every block
     void SetUp() override {
         MidiOutputTest::SetUp();
-        makeSong(64, D);
+        setSongBlocks(64, D);
     }
     void steadyBlocks(float frequency, uint8_t amplitude = 128) {
         storeDetailBlocks(std::vector<DetailBlock>(64, DetailBlock{frequency, amplitude}));
@@ -403,7 +396,7 @@ TEST_F(MidiOutputDetail, BlocksWithoutAMeasuredPitchWriteNothing) {
 
 TEST_F(MidiOutputDetail, ShortBlocksAreFollowedEveryThirtySecondOfASecond) {
     resetSong();
-    makeSong(256, 1.0 / 128);
+    setSongBlocks(256, 1.0 / 128);
     std::vector<DetailBlock> blocks(256, DetailBlock{0.0f, 128});
     for (int b = 0; b < 64; b++) blocks[b].frequency = float(pitchToFrequency(69 + 0.01 * b));
     storeDetailBlocks(blocks);
@@ -415,7 +408,7 @@ TEST_F(MidiOutputDetail, ShortBlocksAreFollowedEveryThirtySecondOfASecond) {
 
 TEST_F(MidiOutputDetail, AStretchLongerThanTheBlockWindowIsFollowedToItsEnd) {
     resetSong();
-    makeSong(1400, D);   // 43.75 s; the window holds 30 s
+    setSongBlocks(1400, D);   // 43.75 s; the window holds 30 s
     std::vector<DetailBlock> blocks(1400, DetailBlock{440.0f, 128});
     for (int b = 1200; b < 1280; b++) blocks[b].frequency = 450.0f;
     storeDetailBlocks(blocks);
@@ -435,7 +428,7 @@ TEST_F(MidiOutputDetail, AStretchLongerThanTheBlockWindowIsFollowedToItsEnd) {
 using MidiOutputRun = MidiOutputTest;
 
 TEST_F(MidiOutputRun, TheWaitCursorAndStatusTextShowWhileWritingAndAreTakenBackAfterAFailureToo) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);
     ASSERT_EQ(writeNotesMidiFile(path, 0, 1, -1.0, -1.0), 1);
     std::vector<std::pair<int, std::string>> seen;
@@ -464,7 +457,7 @@ TEST_F(MidiOutputRun, TheWaitCursorAndStatusTextShowWhileWritingAndAreTakenBackA
 }
 
 TEST_F(MidiOutputRun, NothingIsWrittenWhileARecordingOrAnOpeningRunsOrWhenTheFileCannotBeCreated) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);
     audioActivity.recording = true;
     EXPECT_EQ(writeNotesMidiFile(path, 0, 0, -1.0, -1.0), 0);
@@ -485,7 +478,7 @@ TEST_F(MidiOutputRun, NothingIsWrittenWhileARecordingOrAnOpeningRunsOrWhenTheFil
 using MidiOutputSave = MidiOutputTest;
 
 TEST_F(MidiOutputSave, OnlyTheSelectedRangeIsSavedWhenAskedAndLongerThanHalfABlock) {
-    makeSong(640, 1.0 / 64);
+    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);
     addNote(1.5, 2.5, 440.0);
     addNote(3.0, 3.5, 440.0);
@@ -521,7 +514,7 @@ TEST_F(MidiOutputSave, OnlyTheSelectedRangeIsSavedWhenAskedAndLongerThanHalfABlo
 using MidiOutputRoundTrip = MidiOutputTest;
 
 TEST_F(MidiOutputRoundTrip, EveryNoteComesBackWithItsKeyAndTimes) {
-    makeSong(6400, 1.0 / 64);
+    setSongBlocks(6400, 1.0 / 64);
     // Unequal blocks, as timing edits leave them: about 100 s in all.
     for (uint32_t k = 0; k < 6400; k++) song.sampleBlockDurations[k] = (1 + k % 3) / 128.0;
     uint32_t seed = 99;
@@ -567,7 +560,7 @@ TEST_F(MidiOutputRoundTrip, EveryNoteComesBackWithItsKeyAndTimes) {
 
 TEST_F(MidiOutputRoundTrip, DetailStretchesComeBackAsOneNoteEachOnTheSungKey) {
     resetSong();
-    makeSong(320, 1.0 / 32);
+    setSongBlocks(320, 1.0 / 32);
     std::vector<DetailBlock> blocks(320, DetailBlock{0.0f, 128});
     const double keys[] = {57, 60.2, 64.9, 55, 71.3};
     for (int n = 0; n < 5; n++) {

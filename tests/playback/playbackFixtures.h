@@ -34,9 +34,7 @@ inline void storeWorkingSamples(const std::vector<uint8_t>& bytes) {
 // Makes the song samples.size() / framesPerBlock blocks long at rate Hz with those samples in CS.fw.
 inline void storeSongAudio(uint32_t rate, uint32_t framesPerBlock, const std::vector<int16_t>& samples) {
     song.waveFormat = SongWaveFormat{1, 1, rate, rate * 2, 2, 16};
-    song.sampleBlockDuration = double(framesPerBlock) / rate;
-    song.blockCount = uint32_t(samples.size() / framesPerBlock);
-    song.sampleBlockDurations.assign(song.blockCount, song.sampleBlockDuration);
+    setSongBlocks(uint32_t(samples.size() / framesPerBlock), double(framesPerBlock) / rate);
     std::vector<uint8_t> bytes;
     for (int16_t s : samples) putU16(bytes, uint16_t(s));
     storeWorkingSamples(bytes);

@@ -18,6 +18,7 @@
 #include "shell/settings.h"
 #include "shell/zoom.h"
 #include "store/song.h"
+#include "support/testSupport.h"
 
 class PointerInfoTest : public ::testing::Test {
 protected:
@@ -33,9 +34,7 @@ protected:
         resetPointerInfo();
         audioActivity = AudioActivity{};
         resetSong();
-        song.sampleBlockDuration = 1.0 / 128;
-        song.blockCount = 128 * 10;
-        song.sampleBlockDurations.assign(song.blockCount, 1.0 / 128);
+        setSongBlocks(128 * 10, 1.0 / 128);
         layoutSongView(LABEL_COLUMN_WIDTH + 1000, 630);   // chromatic, H = 600, 128 px/s
         Note note{};
         note.midiNote = 60;

@@ -15,13 +15,12 @@
 #include "shell/settings.h"
 #include "shell/zoom.h"
 #include "store/song.h"
+#include "support/testSupport.h"
 
 // A song of seconds at 1/128 s per block.
 static void makeSongOfSeconds(int seconds) {
     resetSong();
-    song.sampleBlockDuration = 1.0 / 128;
-    song.blockCount = uint32_t(seconds * 128);
-    song.sampleBlockDurations.assign(song.blockCount, 1.0 / 128);
+    setSongBlocks(uint32_t(seconds * 128), 1.0 / 128);
 }
 
 class SongViewGeometryTest : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "shell/zoom.h"
 #include "store/song.h"
+#include "support/testSupport.h"
 
 inline void resetFrameTestState() {
     resetFrameState();
@@ -45,9 +46,7 @@ protected:
 
     // An open song of blocks blocks of 1/128 s with notes notes of 0.25 s, one after another.
     void openSong(uint32_t blocks, int notes) {
-        song.sampleBlockDuration = 1.0 / 128;
-        song.sampleBlockDurations.assign(blocks, 1.0 / 128);
-        song.blockCount = blocks;
+        setSongBlocks(blocks, 1.0 / 128);
         for (int i = 0; i < notes; i++) {
             Note note{};
             note.pitch = 440.0f;

@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "shell/quitFlag.h"
 #include "shell/settings.h"
+#include "store/song.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +103,12 @@ void putU32(std::vector<uint8_t>& b, uint32_t v) {
 
 void putTag(std::vector<uint8_t>& b, const char* fourCC) {
     for (int i = 0; i < 4; i++) b.push_back(uint8_t(fourCC[i]));
+}
+
+void setSongBlocks(uint32_t count, double seconds) {
+    song.sampleBlockDuration = seconds;
+    song.sampleBlockDurations.assign(count, seconds);
+    song.blockCount = count;
 }
 
 void putFloat(std::vector<uint8_t>& b, float v) { putU32(b, std::bit_cast<uint32_t>(v)); }

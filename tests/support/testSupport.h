@@ -66,6 +66,9 @@ uint32_t getU32(const std::vector<uint8_t>& b, size_t offset);
 // The little-endian 16-bit samples of bytes from offset on.
 std::vector<int16_t> samples16Of(const std::vector<uint8_t>& bytes, size_t offset = 0);
 
+// Gives the song count blocks of seconds each.
+void setSongBlocks(uint32_t count, double seconds);
+
 // Points the shared base path, the resource path and MELODRIFT_CONFIG_DIR into folder,
 // creates the shared folder and forgets the registry's cached roots.
 void useTestFolders(const TempFolder& folder);
