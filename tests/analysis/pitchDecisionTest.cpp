@@ -42,8 +42,8 @@ TEST_F(PitchDecision, APartialSplitOverTwoBinsIsCentredOnItsStrongerBin) {
 // Which entry is the note: the fundamental of a low voice over its stronger second harmonic;
 // through a bright voice's loud third harmonic, which counts for its fundamental (a rumble at
 // 100 Hz keeps the fundamental from dominating what lies below it); a weak fundamental that
-// holds on under a strong octave. An entry outside the band adds to the amplitude (capped at
-// 255) but not to the pitch.
+// holds on under a strong octave; a bass's faint first partial under its loud fourth and fifth.
+// An entry outside the band adds to the amplitude (capped at 255) but not to the pitch.
 TEST_F(PitchDecision, TheFundamentalIsChosenAndItsBandMerged) {
     struct Case {
         std::vector<TestEntry> entries;
@@ -56,6 +56,7 @@ TEST_F(PitchDecision, TheFundamentalIsChosenAndItsBandMerged) {
         {{{230.0, 4}, {460.0, 200}}, 150, 230.0, -1},
         {{{260.0, 100}, {300.0, 90}}, 0, 260.0, 95},
         {{{260.0, 255}, {270.0, 255}}, 255, 264.9, 255},
+        {{{82.0, 3}, {164.0, 30}, {246.0, 60}, {328.0, 120}, {410.0, 90}, {492.0, 20}}, 150, 82.0, -1},
     };
     for (const Case& c : cases) {
         makeSong(60);
@@ -119,14 +120,6 @@ TEST_F(PitchDecision, TheOctaveCheckKeepsTheNoteNearTheRecentPitches) {
 
 // ---- the series: its fundamental and the pitch it measures ----
 
-TEST_F(PitchDecision, TheFundamentalUnderStrongUpperPartialsIsTheNote) {
-    // A bass at 82 Hz: a faint first partial, its fourth and fifth the loudest.
-    makeSong(60);
-    setBlocks(0, 60, {{82.0, 3}, {164.0, 30}, {246.0, 60}, {328.0, 120}, {410.0, 90}, {492.0, 20}}, 150);
-    decide(0, 0, 60);
-    EXPECT_NEAR(cents(blockPitch(30), 82.0), 0.0, 50.0);
-}
-
 TEST_F(PitchDecision, AFundamentalWithoutAnEntryGivesTheBlockNoPitchOfItsOwn) {
     // The same bass without its first partial: the decision finds it from the series, but its
     // band holds no entry to merge; the block's pitch comes from the series afterwards.
@@ -156,20 +149,19 @@ TEST_F(PitchDecision, AFourthPartialStandingAloneAboveFaintOnesIsTheNoteTwoOctav
     EXPECT_NEAR(cents(blockPitch(30), 100.0), 0.0, 5.0);
 }
 
-TEST_F(PitchDecision, ALowNotesPitchIsMeasuredOverItsWholeSeries) {
-    // The first partial's bin pulled 43 cents flat (79 Hz); its upper partials say 81 Hz.
-    makeSong(60);
-    setBlocks(0, 60, {{79.0, 40}, {161.5, 110}, {243.0, 30}, {324.0, 25}, {405.5, 23}}, 150);
-    recognisePitchTrack(0, 0);
-    EXPECT_NEAR(cents(measuredPitch(30), 81.0), 0.0, 15.0);
-}
-
-TEST_F(PitchDecision, TheMeasuredPitchLeansOnTheFinerUpperPartials) {
-    // 81 Hz, its first partial's bin pulled to 79 Hz, its second to fourth exact, all as loud.
-    makeSong(60);
-    setBlocks(0, 60, {{79.0, 60}, {162.0, 60}, {243.0, 60}, {324.0, 60}}, 150);
-    recognisePitchTrack(0, 0);
-    EXPECT_NEAR(cents(measuredPitch(30), 81.0), 0.0, 3.0) << "the k-th partial weighs k squared";
+// A low note of 81 Hz whose first partial's bin is pulled to 79 Hz (43 cents flat): measured
+// over its whole series, and leaning on the finer upper partials (the k-th weighs k squared).
+TEST_F(PitchDecision, ALowNotesPitchIsMeasuredOverItsWholeSeriesLeaningOnTheUpperPartials) {
+    const std::pair<std::vector<TestEntry>, double> cases[] = {
+        {{{79.0, 40}, {161.5, 110}, {243.0, 30}, {324.0, 25}, {405.5, 23}}, 15.0},
+        {{{79.0, 60}, {162.0, 60}, {243.0, 60}, {324.0, 60}}, 3.0},   // all as loud, the upper ones exact
+    };
+    for (const auto& [entries, tolerance] : cases) {
+        makeSong(60);
+        setBlocks(0, 60, entries, 150);
+        recognisePitchTrack(0, 0);
+        EXPECT_NEAR(cents(measuredPitch(30), 81.0), 0.0, tolerance);
+    }
 }
 
 // ---- the detected frequencies, through the whole pass ----

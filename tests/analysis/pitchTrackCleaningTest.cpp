@@ -3,6 +3,8 @@
 // bridged, and the flattening of vibrato and glissando.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "analysis/pitchFlattening.h"
 #include "analysis/pitchTrackCleaning.h"
 #include "analysis/recognitionFixtures.h"
@@ -51,14 +53,10 @@ TEST_F(RecognitionSibilants, ASibilantRowNeedsAHighBandOfAtLeast1024AboveTheLowB
     makeSong(10);
     std::vector<uint32_t> row(magnitudeSpectrogram.binsPerRow, 0u);
     double width = magnitudeSpectrogram.binWidth;
-    sibilantRow(row.data(), 0, 1024);
-    EXPECT_EQ(isSibilantRow(row.data(), uint32_t(row.size()), width), 1);
-    sibilantRow(row.data(), 0, 1023);
-    EXPECT_EQ(isSibilantRow(row.data(), uint32_t(row.size()), width), 0);
-    sibilantRow(row.data(), 3000, 2000);
-    EXPECT_EQ(isSibilantRow(row.data(), uint32_t(row.size()), width), 0);
-    sibilantRow(row.data(), 3000, 3001);
-    EXPECT_EQ(isSibilantRow(row.data(), uint32_t(row.size()), width), 1);
+    for (auto [low, high, sibilant] : {std::tuple(0u, 1024u, 1), {0u, 1023u, 0}, {3000u, 2000u, 0}, {3000u, 3001u, 1}}) {
+        sibilantRow(row.data(), low, high);
+        EXPECT_EQ(isSibilantRow(row.data(), uint32_t(row.size()), width), sibilant) << low << " " << high;
+    }
     // Above 6600 Hz nothing counts; the first three magnitudes belong to no band.
     std::fill(row.begin(), row.end(), 0u);
     row[binOf(7000.0)] = 5000;
@@ -112,16 +110,14 @@ TEST_F(RecognitionCleaning, ARunBelowHalfTheCutOffLevelLosesItsEntriesUpToASylla
     setPitches(40, 70, 330.0, 19);
     setPitch(55, 330.0, 20);         // one block at half the cut-off keeps the run
     removeLowAmplitudeNotes(0, 100);
-    EXPECT_EQ(blockData(10).nEntries, 0u);
-    EXPECT_EQ(blockData(50).nEntries, 1u);
+    EXPECT_EQ(std::pair(blockData(10).nEntries, blockData(50).nEntries), std::pair(0u, 1u));
     // A syllable start ends a run.
     makeSong(100);
     setPitches(0, 60, 220.0, 19);
     setPitches(30, 60, 220.0, 100);
     blockData(30).blockFlags |= BLOCK_SYLLABLE_START;
     removeLowAmplitudeNotes(0, 100);
-    EXPECT_EQ(blockData(10).nEntries, 0u);
-    EXPECT_EQ(blockData(40).nEntries, 1u);
+    EXPECT_EQ(std::pair(blockData(10).nEntries, blockData(40).nEntries), std::pair(0u, 1u));
 }
 
 TEST_F(RecognitionCleaning, APhraseThirtyCentsFlatMovesFiveSixteenthsOfASemitoneUp) {
@@ -196,17 +192,14 @@ TEST_F(RecognitionCleaning, AShortDropoutInsideANoteIsBridgedUnlessASyllableStar
     EXPECT_GT(blockPitch(20), 220.0);
     EXPECT_LT(blockPitch(21), 222.0);
     EXPECT_EQ(measuredPitch(21), blockPitch(21)) << "a filled block's detected frequency is its new pitch";
-    EXPECT_EQ(blockPitch(40), 0.0);
-    EXPECT_EQ(blockPitch(41), 0.0);
-    EXPECT_EQ(measuredPitch(41), 0.0);
+    EXPECT_EQ(std::tuple(blockPitch(40), blockPitch(41), measuredPitch(41)), std::tuple(0.0, 0.0, 0.0));
     // A dropout between different notes or longer than three blocks stays.
     makeSong(60);
     setPitches(0, 20, 220.0);
     setPitches(22, 30, 262.0);
     setPitches(34, 60, 262.0);
     bridgeShortDropouts(0, 60);
-    EXPECT_EQ(blockPitch(20), 0.0);
-    EXPECT_EQ(blockPitch(31), 0.0);
+    EXPECT_EQ(std::pair(blockPitch(20), blockPitch(31)), std::pair(0.0, 0.0));
 }
 
 TEST_F(RecognitionCleaning, AShortPitchedBlipWithSilenceOnBothSidesLosesItsPitch) {
