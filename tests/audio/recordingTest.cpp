@@ -251,9 +251,8 @@ TEST_F(Recording, RefusalsLeaveTheSongAsItWas) {
         audioActivity.opening = c.opening;
         EXPECT_EQ(startRecording(), 1);
         EXPECT_EQ(lastMessageText(), c.message);
-        EXPECT_FALSE(audioActivity.recording);
-        EXPECT_FALSE(captureBufferCreated());
-        EXPECT_FALSE(fileExists(sharedFilePath("CS.fw")));
+        EXPECT_EQ(std::tuple(audioActivity.recording, captureBufferCreated(), fileExists(sharedFilePath("CS.fw"))),
+                  std::tuple(false, false, false));
         audioActivity.opening = false;
     }
 }
@@ -290,10 +289,10 @@ TEST_F(Recording, CompandingBringsEachSecondToOneLevelAndRefusesSilence) {
     for (uint32_t i = 0; i < rate; i++) wave[i] = uint8_t(i % 2 ? 128 + 8 : 128 - 8);                 // quiet second
     for (uint32_t i = rate; i < 2 * rate; i++) wave[i] = uint8_t(i % 2 ? 128 + 100 : 128 - 100);       // loud second
     ASSERT_EQ(compandWave(wave.data(), uint32_t(wave.size()), rate), 1);
-    EXPECT_EQ(wave[1], 128 + 24);            // the first window only: 8 x 48 / (8 + 8)
-    EXPECT_EQ(wave[0], 128 - 24);
-    EXPECT_EQ(wave[rate + 161], 128 + 44);   // the second window only: 100 x 48 / (100 + 8), truncated
-    EXPECT_EQ(wave[rate + 1], 128 + 56);     // both: clipped to 127 by the first, then 127 x 48 / 108
+    // The first window only: 8 x 48 / (8 + 8); the second window only: 100 x 48 / (100 + 8),
+    // truncated; both: clipped to 127 by the first, then 127 x 48 / 108.
+    EXPECT_EQ((std::vector<int>{wave[1], wave[0], wave[rate + 161], wave[rate + 1]}),
+              (std::vector<int>{128 + 24, 128 - 24, 128 + 44, 128 + 56}));
     EXPECT_EQ(messageCount(), 0);
 
     std::vector<uint8_t> silence(rate * 2, 128);
@@ -317,8 +316,8 @@ TEST_F(Recording, ARecordingThatWasNeverFinishedIsKeptAtTheNextStart) {
     ASSERT_NE(kept, "");
     EXPECT_EQ(kept.rfind(sharedFilePath("Recovered recording "), 0), 0u);
     EXPECT_EQ(readFileBytes(kept), take);
-    EXPECT_FALSE(fileExists(sharedFilePath("CS.fw")));
-    EXPECT_FALSE(fileExists(sharedFilePath(RECORDING_MARKER_FILE)));
+    EXPECT_EQ(std::pair(fileExists(sharedFilePath("CS.fw")), fileExists(sharedFilePath(RECORDING_MARKER_FILE))),
+              std::pair(false, false));
     EXPECT_NE(lastMessageText().find(kept), std::string::npos);
     fileDelete(kept);
 }
@@ -331,9 +330,7 @@ TEST_F(Recording, BeforeARecordingTheMeterShowsTheInputWithoutKeepingAnything) {
         return std::count_if(std::begin(levelMeter.levels), std::end(levelMeter.levels), [](int v) { return v > 0; });
     };
     ASSERT_TRUE(serveUntil([&] { return levelsShown() >= 10; }));
-    EXPECT_EQ(song.blockCount, 0u);
-    EXPECT_FALSE(fileExists(sharedFilePath("CS.fw")));
-    EXPECT_FALSE(audioActivity.recording);
+    EXPECT_EQ(std::tuple(song.blockCount, fileExists(sharedFilePath("CS.fw")), audioActivity.recording), std::tuple(0u, false, false));
     // Record takes the input over from the monitor.
     ASSERT_EQ(startRecording(), 0);
     EXPECT_FALSE(levelMonitorRunning());

@@ -55,21 +55,15 @@ class NoteListLimits : public NoteSongTest {};
 
 TEST_F(NoteListLimits, TheListTakesSixteenThousandThreeHundredEightyFourNotesAndRefusesMore) {
     for (int i = 0; i < MAX_CS_NOTES; i++) ASSERT_EQ(appendNote(noteSpanning(float(i), float(i) + 0.5f)), 1) << i;
-    EXPECT_EQ(noteList.count, 16384);
-    EXPECT_EQ(appendNote(noteSpanning(20000.0f, 20001.0f)), 0);
-    EXPECT_EQ(insertNote(0, noteSpanning(-5.0f, -4.0f)), 0);
-    EXPECT_EQ(noteList.count, 16384);
-    EXPECT_EQ(noteList.notes[0].waveStart, 0.0f) << "a refused insert moves nothing";
-    EXPECT_EQ(noteList.notes[16383].waveStart, 16383.0f);
+    EXPECT_EQ(std::pair(appendNote(noteSpanning(20000.0f, 20001.0f)), insertNote(0, noteSpanning(-5.0f, -4.0f))), std::pair(0, 0));
+    // A refused insert moves nothing.
+    EXPECT_EQ(std::tuple(noteList.count, noteList.notes[0].waveStart, noteList.notes[16383].waveStart), std::tuple(16384, 0.0f, 16383.0f));
 }
 
 TEST_F(NoteListLimits, TheBarlineListTakesTwoThousandFortyEightAndRefusesMore) {
     for (int i = 0; i < MAX_CS_BARLINES; i++) ASSERT_EQ(appendBarline(float(i)), 1) << i;
-    EXPECT_EQ(barlineList.count, 2048);
-    EXPECT_EQ(appendBarline(5000.0f), 0);
-    EXPECT_EQ(insertBarline(3, 2.5f), 0);
-    EXPECT_EQ(barlineList.count, 2048);
-    EXPECT_EQ(barlineList.times[3], 3.0f);
+    EXPECT_EQ(std::pair(appendBarline(5000.0f), insertBarline(3, 2.5f)), std::pair(0, 0));
+    EXPECT_EQ(std::pair(barlineList.count, barlineList.times[3]), std::pair(2048, 3.0f));
 }
 
 TEST_F(NoteListLimits, InsertAndRemoveKeepTheOtherNotesInOrder) {

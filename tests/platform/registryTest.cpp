@@ -346,22 +346,22 @@ TEST_F(RegistryFailures, AConfigFolderThatIsAFileRefusesWritesButReadsAsEmpty) {
     RegistryKey key = 0;
     bool existed = true;
     EXPECT_EQ(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE", REG_ACCESS_READ, &key), REG_OK);
-    EXPECT_EQ(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE", REG_ACCESS_WRITE, &key), REG_IO_ERROR);
-    EXPECT_EQ(regCreateKey(REG_ROOT_MACHINE, "SOFTWARE\\Torvellan", REG_ACCESS_READ, &key, &existed), REG_IO_ERROR);
+    EXPECT_EQ(std::tuple(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE", REG_ACCESS_WRITE, &key),
+                        regCreateKey(REG_ROOT_MACHINE, "SOFTWARE\\Torvellan", REG_ACCESS_READ, &key, &existed)),
+              std::tuple(REG_IO_ERROR, REG_IO_ERROR));
     EXPECT_EQ(key, 0);
     EXPECT_EQ(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE\\Torvellan", REG_ACCESS_READ, &key), REG_NOT_FOUND);
-    EXPECT_EQ(readFileText(folder.file("config")), "not a folder");
-    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(std::pair(readFileText(folder.file("config")), messageCount()), std::pair(std::string("not a folder"), 0));
 
     // A root file that cannot be read is neither replaced nor set aside.
     fs::remove(folder.file("config"));
     fs::create_directories(machineFile());   // a folder where the file should be
     resetRegistry();
-    EXPECT_EQ(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE", REG_ACCESS_READ, &key), REG_IO_ERROR);
-    EXPECT_EQ(regCreateKey(REG_ROOT_MACHINE, "SOFTWARE\\Torvellan", REG_ACCESS_WRITE, &key, &existed), REG_IO_ERROR);
-    EXPECT_TRUE(fs::is_directory(machineFile()));
-    EXPECT_FALSE(fs::exists(machineFile() + ".damaged"));
-    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(std::tuple(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE", REG_ACCESS_READ, &key),
+                        regCreateKey(REG_ROOT_MACHINE, "SOFTWARE\\Torvellan", REG_ACCESS_WRITE, &key, &existed)),
+              std::tuple(REG_IO_ERROR, REG_IO_ERROR));
+    EXPECT_EQ(std::tuple(fs::is_directory(machineFile()), fs::exists(machineFile() + ".damaged"), messageCount()),
+              std::tuple(true, false, 0));
 }
 
 TEST_F(RegistryFailures, AFailedWriteLeavesTheOldValue) {
