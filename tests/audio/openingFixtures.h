@@ -25,16 +25,11 @@ constexpr uint32_t OPENING_RATE = 44100;
 
 class OpeningTest : public SharedFolderTest {
 protected:
-    void SetUp() override {
-        SharedFolderTest::SetUp();
-        clean();
-    }
     void TearDown() override {
-        clean();
-        setFreeDiskSpaceOverride(NO_FREE_SPACE_OVERRIDE);
         SharedFolderTest::TearDown();
+        setFreeDiskSpaceOverride(NO_FREE_SPACE_OVERRIDE);
     }
-    void clean() {
+    void clean() override {
         resetOpeningState();
         resetMainLoop();
         setFrameWindowFunctions(nullptr);

@@ -44,19 +44,17 @@ class Recording : public SharedFolderTest {
 protected:
     void SetUp() override {
         SharedFolderTest::SetUp();
-        clean();
         setManualClock(true);
         setCaptureEventHandler([] { handleCaptureNotification(); });
     }
     void TearDown() override {
-        clean();
+        SharedFolderTest::TearDown();
         recordingHooks = RecordingHooks{};
         setCaptureEventHandler(nullptr);
         setManualClock(false);
         setFreeDiskSpaceOverride(NO_FREE_SPACE_OVERRIDE);
-        SharedFolderTest::TearDown();
     }
-    void clean() {
+    void clean() override {
         resetRecordingState();
         resetOpeningState();
         resetMainLoop();

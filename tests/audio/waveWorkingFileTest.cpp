@@ -59,15 +59,9 @@ std::vector<uint8_t> waveHeader(uint32_t rate, uint16_t bits, uint32_t frames, u
 
 class WaveWorkingFile : public SharedFolderTest {
 protected:
-    void SetUp() override {
-        SharedFolderTest::SetUp();
+    void clean() override {
         resetSong();
         audioActivity = AudioActivity{};
-    }
-    void TearDown() override {
-        resetSong();
-        audioActivity = AudioActivity{};
-        SharedFolderTest::TearDown();
     }
     // A song of blocks x blockSeconds whose source had channels; no audio stored yet.
     void setSong(uint32_t rate, uint16_t bits, uint32_t blocks, double blockSeconds, uint16_t channels = 1) {

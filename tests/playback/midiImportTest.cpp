@@ -100,15 +100,9 @@ class MidiImportTest : public SharedFolderTest {
 protected:
     void SetUp() override {
         SharedFolderTest::SetUp();
-        // The shipped General MIDI list of this source tree.
-        paths.resourcePath = sourceRoot();
-        clean();
+        paths.resourcePath = sourceRoot();   // the shipped General MIDI list of this source tree
     }
-    void TearDown() override {
-        clean();
-        SharedFolderTest::TearDown();
-    }
-    void clean() {
+    void clean() override {
         resetSong();
         resetNoteList();
         resetSelection();

@@ -46,13 +46,8 @@ protected:
     void SetUp() override {
         SharedFolderTest::SetUp();
         paths.resourcePath = sourceRoot();   // the shipped General MIDI list
-        clean();
     }
-    void TearDown() override {
-        clean();
-        SharedFolderTest::TearDown();
-    }
-    void clean() {
+    void clean() override {
         closeFTFile(0);
         freeFTBlockWindow();
         resetSong();

@@ -24,12 +24,8 @@ protected:
         SharedFolderTest::SetUp();
         paths.resourcePath = folder.path();
         fs::create_directories(folder.file("Resources"));
-        resetGeneralMidiTable();
     }
-    void TearDown() override {
-        resetGeneralMidiTable();
-        SharedFolderTest::TearDown();
-    }
+    void clean() override { resetGeneralMidiTable(); }
     void writeList(const std::string& text) { writeFileText(listPath(), text); }
     std::string listPath() const { return folder.file("Resources/General MIDI.txt"); }
     void useShippedList() { paths.resourcePath = sourceRoot(); }

@@ -143,15 +143,7 @@ inline ::testing::AssertionResult windowBlockIs(uint32_t b, const TestBlock& exp
 // Each test has a shared folder of its own and an empty store.
 class FTBlockStoreTest : public SharedFolderTest {
 protected:
-    void SetUp() override {
-        SharedFolderTest::SetUp();
-        clean();
-    }
-    void TearDown() override {
-        clean();
-        SharedFolderTest::TearDown();
-    }
-    static void clean() {
+    void clean() override {
         closeFTFile(0);
         freeFTBlockWindow();
         resetSong();

@@ -200,10 +200,9 @@ protected:
         makeSongOfBlocks(4);
         makeFolder(shared("CSUndo"));
     }
-    void TearDown() override {
+    void clean() override {
         resetSong();
         resetNoteList();
-        SharedFolderTest::TearDown();
     }
     // An "Undo" file built field by field: name units, the signature, notes, barlines.
     static std::vector<uint8_t> undoBytes(const std::u16string& name, uint32_t noteCount,

@@ -17,10 +17,7 @@
 
 class SongClose : public SharedFolderTest {
 protected:
-    void TearDown() override {
-        closeSong();
-        SharedFolderTest::TearDown();
-    }
+    void clean() override { closeSong(); }
 };
 
 TEST_F(SongClose, DeletesEveryWorkingFileAndEmptiesTheUndoFolder) {

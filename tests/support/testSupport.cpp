@@ -43,9 +43,11 @@ void SharedFolderTest::SetUp() {
     setSharedBasePath(folder.path());
     makeFolder(paths.sharedFolder);
     clearInjectedFailures();
+    clean();
 }
 
 void SharedFolderTest::TearDown() {
+    clean();
     paths = savedPaths;
     clearInjectedFailures();
 }

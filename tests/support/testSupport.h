@@ -27,10 +27,12 @@ private:
 
 // A test whose shared folder is a fresh temporary one; the paths come back afterwards, and
 // no message, file failure or allocation failure carries over from one test to the next.
+// clean() empties a fixture's own state at the end of SetUp and the start of TearDown.
 class SharedFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    virtual void clean() {}
     std::string shared(const std::string& name) const { return sharedFilePath(name); }
     TempFolder folder;
     Paths savedPaths;
