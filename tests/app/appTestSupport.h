@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,6 +60,13 @@ inline void makeSong(uint32_t blocks, int notes) {
         note.volumeSum = 1000;
         appendNote(note);
     }
+}
+
+// Shows window at the size and waits until it is on screen.
+inline bool showExposed(QWidget& window, int width, int height) {
+    window.resize(width, height);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
 }
 
 // What the user saw in the box answered by answerNextBox.

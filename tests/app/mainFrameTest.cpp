@@ -171,11 +171,18 @@ private slots:
     }
 
     // Alone, the song window fills the client area; the meter sits in a dock beside it and
-    // covers none of it, and once closed stays closed. Tiling still arranges the window.
+    // covers none of it, and once closed stays closed. Tiling still arranges the window. Every
+    // button of the song window's toolbar is tall enough for its text, descenders too.
     void theSongWindowFillsTheFrameAndTheMeterCoversNothing() {
         makeSong(512, 3);
         frame->showSongWindow();
         QApplication::processEvents();
+        for (int i = 0; i < 5; i++) {
+            QToolButton* button = frame->songWindow()->toolbarButton(i);
+            QVERIFY2(button->height() >= button->sizeHint().height(), qPrintable(button->text()));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
+        QCOMPARE(frame->songWindow()->toolbarButton(3)->text(), QString("Play"));
         QMdiSubWindow* sub = frame->mdiArea()->activeSubWindow();
         QVERIFY(sub->isMaximized());
         QCOMPARE(sub->geometry(), frame->mdiArea()->viewport()->rect());
@@ -193,19 +200,6 @@ private slots:
         frame->runCommand(CMD_TILE_HORIZONTALLY);
         QVERIFY(!sub->isMaximized());
         QCOMPARE(sub->geometry().size(), frame->mdiArea()->viewport()->size());
-    }
-
-    // Every button of the song window's toolbar is tall enough for its text, descenders too.
-    void theSongWindowsButtonsShowTheirWholeText() {
-        makeSong(512, 3);
-        frame->showSongWindow();
-        QApplication::processEvents();
-        for (int i = 0; i < 5; i++) {
-            QToolButton* button = frame->songWindow()->toolbarButton(i);
-            QVERIFY2(button->height() >= button->sizeHint().height(), qPrintable(button->text()));
-            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
-        }
-        QCOMPARE(frame->songWindow()->toolbarButton(3)->text(), QString("Play"));
     }
 
     // After an opening the view shows the song's start (it followed the end while the file came

@@ -73,9 +73,7 @@ private:
         for (const char* name : {"CS.ft", "CS.fi"}) std::ofstream(sharedFilePath(name), std::ios::binary);
         QCOMPARE(createWaveWorkingFile(), 0);
         clearUndo();
-        window.resize(800, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showExposed(window, 800, 600));
     }
     void showFrameWithSongWindow(MainFrame& frame) {
         frame.showFrame();
@@ -254,9 +252,7 @@ private slots:
     void aShortWindowScrollsVertically() {
         makeSong(512, 3);
         SongWindow window;
-        window.resize(800, 300);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showExposed(window, 800, 300));
         SongView* view = window.songView();
         // Never compressed below the minimum (the pitch axis fitted to the notes stretches it).
         QVERIFY(songViewGeometry.plotHeight >= PLOT_MINIMUM_HEIGHT);

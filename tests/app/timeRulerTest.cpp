@@ -59,9 +59,7 @@ private slots:
     void theMarksFollowTheViewsMappingThroughScrollAndZoom() {
         makeSong(128 * 60, 3);   // a minute at 100 %: 128 pixels a second
         SongWindow window;
-        window.resize(1000, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showExposed(window, 1000, 600));
         QApplication::processEvents();
         TimeRuler* ruler = window.timeRuler();
         SongView* view = window.songView();
@@ -104,9 +102,7 @@ private slots:
     void labelsStayApartAtBothEndsOfTheZoom() {
         makeSong(128 * 600, 0);
         SongWindow window;
-        window.resize(1280, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showExposed(window, 1280, 600));
         struct Case {
             double zoom;
             int scrolledTo;   // pixels
@@ -127,9 +123,7 @@ private slots:
     void barlinesAreMarkedAndNumberedAboveTheViewsBarlines() {
         makeSong(128 * 8, 3);
         SongWindow window;
-        window.resize(1000, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showExposed(window, 1000, 600));
         TimeRuler* ruler = window.timeRuler();
         int plainHeight = ruler->height();
         QVERIFY(ruler->layoutRuler().barlines.empty());
