@@ -61,17 +61,19 @@ protected:
         waitForOpeningToEnd();
         ASSERT_FALSE(audioActivity.opening);
     }
-    // Replaces the recognised notes with notes of the given wave spans (block-aligned).
+    // An A4 over start .. end, both moved to their block boundaries.
+    static Note noteOver(double start, double end) {
+        Note n{};
+        n.pitch = 440.0f;
+        n.midiNote = 69;
+        n.waveStart = n.midiStart = float(snapTimeToBlock(start));
+        n.waveEnd = n.midiEnd = float(snapTimeToBlock(end));
+        return n;
+    }
+    // Replaces the recognised notes with notes of the given wave spans.
     static void useNotes(const std::vector<std::pair<double, double>>& spans) {
         resetNoteList();
         resetSelection();
-        for (auto [start, end] : spans) {
-            Note n{};
-            n.pitch = 440.0f;
-            n.midiNote = 69;
-            n.waveStart = n.midiStart = float(snapTimeToBlock(start));
-            n.waveEnd = n.midiEnd = float(snapTimeToBlock(end));
-            appendNote(n);
-        }
+        for (auto [start, end] : spans) appendNote(noteOver(start, end));
     }
 };

@@ -34,14 +34,6 @@ protected:
         ASSERT_GT(song.blockCount, 0u);
         clearUiCalls();
     }
-    static Note noteOver(double start, double end) {
-        Note n{};
-        n.pitch = 440.0f;
-        n.midiNote = 69;
-        n.waveStart = n.midiStart = float(snapTimeToBlock(start));
-        n.waveEnd = n.midiEnd = float(snapTimeToBlock(end));
-        return n;
-    }
     // The window over the note and the edit backup of its blocks, as a note command takes them.
     static void backUp(const Note& n) {
         beginNoteEdit(n.waveStart, n.waveEnd);
