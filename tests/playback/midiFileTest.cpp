@@ -44,13 +44,6 @@ protected:
     static Bytes header(uint8_t tracks) {
         return Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, tracks, 0x01, 0x00};
     }
-    static void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-    static Bytes track(const Bytes& body) {
-        uint32_t n = uint32_t(body.size());
-        Bytes b{'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
-        append(b, body);
-        return b;
-    }
     TempFolder folder;
     std::string path = folder.file("out.mid");
 };
@@ -107,7 +100,7 @@ TEST_F(MidiFileChunks, OneTrackFilesHaveExactlyTheseBytes) {
         endMidiTrack(w, c.endDelta);
         ASSERT_EQ(finishMidiFile(w), 1);
         Bytes expected = header(1);
-        append(expected, track(c.body));
+        appendBytes(expected, midiChunk("MTrk", c.body));
         EXPECT_EQ(readFileBytes(path), expected);
     }
     EXPECT_EQ(messageCount(), 0);
@@ -128,10 +121,10 @@ TEST_F(MidiFileChunks, EveryTrackGetsItsOwnLengthAndItsDeltasStartAtZero) {
     ASSERT_EQ(finishMidiFile(w), 1);
 
     Bytes expected = header(2);
-    append(expected, track({0x00, 0xFF, 0x03, 0x05, 'T', 'e', 'm', 'p', 'o',
+    appendBytes(expected, midiChunk("MTrk", {0x00, 0xFF, 0x03, 0x05, 'T', 'e', 'm', 'p', 'o',
                             0x82, 0x2C, 0xB2, 0x0A, 0x3D,   // 300 ticks, pan on channel 2
                             0x00, 0xFF, 0x2F, 0x00}));
-    append(expected, track({0x05, 0xC3, 0x35,                 // 5 ticks from this track's start
+    appendBytes(expected, midiChunk("MTrk", {0x05, 0xC3, 0x35,                 // 5 ticks from this track's start
                             0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,
                             0x01, 0xFF, 0x2F, 0x00}));
     EXPECT_EQ(readFileBytes(path), expected);

@@ -51,24 +51,13 @@ static Bytes join(const std::vector<Bytes>& parts) {
     return out;
 }
 
-static void putBig32(Bytes& b, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
-}
-
-static Bytes chunk(const char* id, const Bytes& body, uint32_t declared = UINT32_MAX) {
-    Bytes out(id, id + 4);
-    putBig32(out, declared == UINT32_MAX ? uint32_t(body.size()) : declared);
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
 static const Bytes END_OF_TRACK = event(0, {0xFF, 0x2F, 0x00});
 
 // A track chunk of the events, closed by an end-of-track event.
 static Bytes track(const std::vector<Bytes>& events) {
     std::vector<Bytes> all = events;
     all.push_back(END_OF_TRACK);
-    return chunk("MTrk", join(all));
+    return midiChunk("MTrk", join(all));
 }
 
 static Bytes header(int format, int tracks, uint8_t divisionHigh, uint8_t divisionLow, uint32_t length = 6) {
@@ -347,7 +336,7 @@ TEST_F(MidiImportTest, DamagedTracksAreRefusedAndTheNotesBeforeStay) {
         clean();
         Bytes body = join({first, c.damage});
         // The damaged event is the track's last: its chunk ends where the bytes given end.
-        Bytes file = join({header(0, 1, 480 >> 8, 480 & 0xFF), chunk("MTrk", body),
+        Bytes file = join({header(0, 1, 480 >> 8, 480 & 0xFF), midiChunk("MTrk", body),
                            track({on(0, 0, 70), off(480, 0, 70)})});
         EXPECT_EQ(import(file), 0) << c.reason;
         EXPECT_EQ(lastMessageText(), refusal(MIDI_FILE_UNREADABLE_TEXT, c.reason));
@@ -366,12 +355,12 @@ TEST_F(MidiImportTest, WhatIsNotANoteIsPassedOverAndTheEndOfTheFileEndsTheReadin
     const std::pair<const char*, Bytes> cases[] = {
         // The track says it is longer than the file, which ends inside a note's event.
         {"file ends early", join({header(1, 1, 480 >> 8, 480 & 0xFF),
-                                  chunk("MTrk", join({note60, on(0, 0, 62), Bytes{0x83, 0x60, 0x80}}), 1000)})},
+                                  midiChunk("MTrk", join({note60, on(0, 0, 62), Bytes{0x83, 0x60, 0x80}}), 1000)})},
         // A chunk that runs past the end ends the reading.
-        {"other chunks and system events", join({header(1, 1, 480 >> 8, 480 & 0xFF), chunk("XFIH", {1, 2, 3}),
-                                                 track({sysex, escape, stray, note60}), chunk("XFKM", Bytes(4), 4000)})},
+        {"other chunks and system events", join({header(1, 1, 480 >> 8, 480 & 0xFF), midiChunk("XFIH", {1, 2, 3}),
+                                                 track({sysex, escape, stray, note60}), midiChunk("XFKM", Bytes(4), 4000)})},
         {"bytes after the end of track",
-         join({header(0, 1, 480 >> 8, 480 & 0xFF), chunk("MTrk", join({note60, END_OF_TRACK, Bytes{0, 0, 0, 0}}))})},
+         join({header(0, 1, 480 >> 8, 480 & 0xFF), midiChunk("MTrk", join({note60, END_OF_TRACK, Bytes{0, 0, 0, 0}}))})},
     };
     for (const auto& [name, file] : cases) {
         SCOPED_TRACE(name);

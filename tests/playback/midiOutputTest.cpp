@@ -104,15 +104,6 @@ protected:
     std::string path = folder.file("song.mid");
 };
 
-static void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-static Bytes trackChunk(const Bytes& body) {
-    uint32_t n = uint32_t(body.size());
-    Bytes b{'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
-    append(b, body);
-    return b;
-}
-
 static Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // ---- the file's frame ----
@@ -125,18 +116,18 @@ TEST_F(MidiOutputFile, ASongWithoutNotesGivesTheTempoTrackAndOneInstrumentTrackW
 
     Bytes expected{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0x00};
     Bytes tempo{0x00, 0xFF, 0x02, uint8_t(std::strlen(CREDIT_LINE))};
-    append(tempo, textBytes(CREDIT_LINE));
-    append(tempo, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00});
-    append(expected, trackChunk(tempo));
+    appendBytes(tempo, textBytes(CREDIT_LINE));
+    appendBytes(tempo, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00});
+    appendBytes(expected, midiChunk("MTrk", tempo));
     Bytes voice{0x00, 0xFF, 0x03, 0x05, 'V', 'o', 'i', 'c', 'e'};
-    append(voice, {0x00, 0xB0, 0x5B, 0x3C,                 // reverb 60
+    appendBytes(voice, {0x00, 0xB0, 0x5B, 0x3C,                 // reverb 60
                    0x00, 0xB0, 0x0A, 0x3D,                 // pan 61
                    0x00, 0xB0, 0x00, 0x00,                 // bank select 0
                    0x00, 0xB0, 0x20, 0x00,                 // bank select fine 0
                    0x00, 0xC0, 0x35,                       // program 53: "Voice"
                    0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,     // C major
                    0x01, 0xFF, 0x2F, 0x00});               // end of track one tick on
-    append(expected, trackChunk(voice));
+    appendBytes(expected, midiChunk("MTrk", voice));
     EXPECT_EQ(readFileBytes(path), expected);
     EXPECT_EQ(messageCount(), 0);
 }

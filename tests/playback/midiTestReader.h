@@ -2,7 +2,8 @@
 // A small Standard MIDI File reader of the tests' own, sharing nothing with the writer: it
 // takes a file apart strictly (chunk lengths, end-of-track last, no running status, data bytes
 // below 0x80) and pairs note-ons with note-offs, timing them in seconds through the file's
-// tempo events. The MIDI output suites read what the writer wrote with it.
+// tempo events. The MIDI output suites read what the writer wrote with it; the suites build
+// the files they expect or feed in from chunks.
 
 #include <cstdint>
 #include <map>
@@ -10,6 +11,20 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+inline void putBig32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+}
+
+inline void appendBytes(std::vector<uint8_t>& to, const std::vector<uint8_t>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// A chunk: its four-character id, its length (the body's unless declared is given), its body.
+inline std::vector<uint8_t> midiChunk(const char* id, const std::vector<uint8_t>& body, uint32_t declared = UINT32_MAX) {
+    std::vector<uint8_t> out(id, id + 4);
+    putBig32(out, declared == UINT32_MAX ? uint32_t(body.size()) : declared);
+    appendBytes(out, body);
+    return out;
+}
 
 struct ReadMidiEvent {
     uint32_t tick = 0;             // absolute, from the track's start
