@@ -77,11 +77,9 @@ using SongViewChromatic = SongViewGeometryTest;
 TEST_F(SongViewChromatic, TheRangeEndsAreThePlotEdgesAndSemitonesAreEven) {
     layout(SCALE_MODE_CHROMATIC);
     ASSERT_EQ(songViewGeometry.plotHeight, 600);
-    EXPECT_EQ(plotBottom(), 602);
-    EXPECT_EQ(pitchToY(pitchToFrequency(23)), 602);
-    EXPECT_EQ(pitchToY(pitchToFrequency(97)), 2);
-    // 46 of 74 semitones up: 372.97 pixels, truncated.
-    EXPECT_EQ(pitchToY(440.0), 230);
+    // A4 is 46 of 74 semitones up: 372.97 pixels, truncated.
+    EXPECT_EQ((std::vector<int>{plotBottom(), pitchToY(pitchToFrequency(23)), pitchToY(pitchToFrequency(97)), pitchToY(440.0)}),
+              (std::vector<int>{602, 602, 2, 230}));
     EXPECT_NEAR(chromaticPixelsPerSemitone(), 600.0 / 74, 1e-9);
 }
 
@@ -106,10 +104,9 @@ TEST_F(SongViewDiatonic, EveryPairOfLettersIsOneStepApart) {
 
 TEST_F(SongViewDiatonic, ASharpSharesItsLettersLineButItsFrequencySitsHalfAStepAbove) {
     layout(SCALE_MODE_DIATONIC);
-    EXPECT_EQ(semitoneLineY(61), semitoneLineY(60));
-    EXPECT_EQ(semitoneLineY(60), 296);
-    EXPECT_EQ(pitchToY(pitchToFrequency(61)), 289);   // 22.5 steps above B1
-    EXPECT_EQ(pitchToY(pitchToFrequency(60)), 296);
+    // The C# line is the C line; C#'s frequency lies 22.5 steps above B1.
+    EXPECT_EQ((std::vector<int>{semitoneLineY(61), semitoneLineY(60), pitchToY(pitchToFrequency(61)), pitchToY(pitchToFrequency(60))}),
+              (std::vector<int>{296, 296, 289, 296}));
     // A quarter tone above C lies between the C line and the C# place.
     int y = pitchToY(pitchToFrequency(60.5));
     EXPECT_LT(y, 296);

@@ -36,9 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(AppTimersRegistry, ClaimsTakeIdsFromOneUpwardsReleasesCloseTheGapAndAnEqualClaimReplaces) {
-    ASSERT_EQ(claimEvent(EVENT_WINDOW_TIMER, SONG_VIEW_WINDOW, 1, recordA), 1);
-    ASSERT_EQ(claimEvent(EVENT_WINDOW_TIMER, SONG_VIEW_WINDOW, 2, recordA), 1);
-    ASSERT_EQ(claimEvent(EVENT_WINDOW_TIMER, SONG_VIEW_WINDOW, 3, recordA), 1);
+    for (int key : {1, 2, 3}) ASSERT_EQ(claimEvent(EVENT_WINDOW_TIMER, SONG_VIEW_WINDOW, key, recordA), 1);
     EXPECT_EQ(ids(), std::vector<int>({1, 2, 3}));
     EXPECT_EQ(releaseEvent(EVENT_WINDOW_TIMER, SONG_VIEW_WINDOW, 2, recordA), 1);
     EXPECT_EQ(ids(), std::vector<int>({1, 3}));
