@@ -13,6 +13,7 @@
 
 #include "audio/openingFixtures.h"
 #include "audio/waveWorkingFile.h"
+#include "playback/playbackFixtures.h"
 #include "notes/noteList.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
@@ -27,19 +28,6 @@ const uint32_t BLOCK = 512;   // samples of a block at 44,100 Hz with the defaul
 
 std::vector<uint8_t> toneBytes(double frequency, double seconds, int bits = 16, uint32_t rate = RATE) {
     return toSampleBytes(toneSignal(frequency, bits == 16 ? 8000.0 : 60.0, seconds, rate, {1.0, 0.5, 0.25}), bits);
-}
-
-// CS.fw as it would be read plain: its first 56 bytes unmasked when it is masked.
-std::vector<uint8_t> plainWorkingFile() {
-    std::vector<uint8_t> bytes = readFileBytes(sharedFilePath("CS.fw"));
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) != 0)
-        for (size_t i = 0; i < bytes.size() && i < WORKING_WAVE_HEADER_BYTES; i++) bytes[i] ^= uint8_t(waveMaskText[i]);
-    return bytes;
-}
-
-std::vector<uint8_t> workingSamples() {
-    std::vector<uint8_t> bytes = plainWorkingFile();
-    return std::vector<uint8_t>(bytes.begin() + WORKING_WAVE_HEADER_BYTES, bytes.end());
 }
 
 // The block counts stored at the heads of CS.fi and CS.fi+.

@@ -17,6 +17,7 @@
 #include "audio/openWaveFile.h"
 #include "audio/recording.h"
 #include "audio/waveFixtures.h"
+#include "playback/playbackFixtures.h"
 #include "audio/waveWorkingFile.h"
 #include "notes/noteList.h"
 #include "platform/capture.h"
@@ -100,12 +101,6 @@ protected:
         ASSERT_EQ(startRecording(), 0);
         ASSERT_TRUE(serveUntil([] { return !audioActivity.recording; }));
     }
-    std::vector<uint8_t> workingFile() {
-        std::string copy = folder.file("working copy");
-        writeFileBytes(copy, readFileBytes(sharedFilePath("CS.fw")));
-        applyWaveMask(copy, WAVE_PLAIN);
-        return readFileBytes(copy);
-    }
 };
 
 }  // namespace
@@ -125,7 +120,7 @@ TEST_F(Recording, ARecordingHoldsWhatWasCapturedAndTheNotesOfAnOpeningOfIt) {
     EXPECT_EQ(recordLabel(), std::string("&Record Audio..."));
     // Sample for sample what was fed, then the silence that followed it.
     std::vector<int16_t> fed = samples16Of(melodyBytes(6.0));
-    std::vector<int16_t> recorded = samples16Of(workingFile(), WORKING_WAVE_HEADER_BYTES);
+    std::vector<int16_t> recorded = samples16Of(plainWorkingFile(), WORKING_WAVE_HEADER_BYTES);
     ASSERT_GE(recorded.size(), fed.size());
     EXPECT_TRUE(std::equal(fed.begin(), fed.end(), recorded.begin()));
     EXPECT_TRUE(std::all_of(recorded.begin() + long(fed.size()), recorded.end(), [](int16_t s) { return s == 0; }));
@@ -141,7 +136,7 @@ TEST_F(Recording, ARecordingHoldsWhatWasCapturedAndTheNotesOfAnOpeningOfIt) {
 TEST_F(Recording, TheWorkingFileIsFinalisedToTheSongsLength) {
     useFeeder(writeMelody("melody.wav", 3.0));
     recordFor(2.0);
-    std::vector<uint8_t> file = workingFile();
+    std::vector<uint8_t> file = plainWorkingFile();
     uint32_t frames = uint32_t(std::llround(songDuration() * RATE));
     ASSERT_GT(frames, uint32_t(2.0 * RATE));
     EXPECT_EQ(file.size(), WORKING_WAVE_HEADER_BYTES + frames * 2);
@@ -157,7 +152,7 @@ TEST_F(Recording, TheQualitySettingChoosesTheFormatOfANewSongButTheSongsFormatWi
     useFeeder(writeMelody("melody.wav", 3.0));
     globalSettings.inputWaveQuality = 9;   // "Medium": 22,050 Hz 16-bit
     recordFor(1.0);
-    std::vector<uint8_t> file = workingFile();
+    std::vector<uint8_t> file = plainWorkingFile();
     // The channels, the rate and the bits.
     EXPECT_EQ(std::tuple(getU16(file, 22), getU32(file, 24), getU16(file, 34), song.waveFormat.samplesPerSec),
               std::tuple(1, 22050u, 16, 22050u));
@@ -166,7 +161,7 @@ TEST_F(Recording, TheQualitySettingChoosesTheFormatOfANewSongButTheSongsFormatWi
     globalSettings.inputWaveQuality = 5;   // "High" is chosen now, but the song is 22,050 Hz
     recordFor(1.0);
     EXPECT_EQ(recordingState.captureFormat.rate, 22050u);
-    EXPECT_EQ(getU32(workingFile(), 24), 22050u);
+    EXPECT_EQ(getU32(plainWorkingFile(), 24), 22050u);
     EXPECT_GT(songDuration(), first + 0.9);
 }
 
@@ -201,7 +196,7 @@ TEST_F(Recording, APressSoonAfterTheStopIsIgnoredAndALaterOneEndsTheFinishingAtO
     processing.unlock();
     ASSERT_TRUE(serveUntil([] { return !audioActivity.recording; }));
     EXPECT_LT(songDuration(), held + 0.5);
-    std::vector<uint8_t> file = workingFile();
+    std::vector<uint8_t> file = plainWorkingFile();
     EXPECT_EQ(file.size(), WORKING_WAVE_HEADER_BYTES + getU32(file, 52));
 }
 
@@ -220,7 +215,7 @@ TEST_F(Recording, AFullDiskOrAFailedInputEndsTheRecordingKeepingWhatWasRecorded)
         ASSERT_TRUE(serveUntil([] { return !audioActivity.recording; }));
         if (diskFull) { EXPECT_EQ(lastMessageText(), RECORDING_DISK_VERY_LOW_TEXT); }
         EXPECT_GE(songDuration(), 2.0);
-        EXPECT_EQ(getU32(workingFile(), 52), uint32_t(std::llround(songDuration() * RATE)) * 2);
+        EXPECT_EQ(getU32(plainWorkingFile(), 52), uint32_t(std::llround(songDuration() * RATE)) * 2);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "notes/songViewDrag.h"
 #include "notes/songViewKeys.h"
 #include "notes/songViewInput.h"
+#include "playback/playbackFixtures.h"
 #include "playback/songViewGeometry.h"
 #include "shell/commandTable.h"
 #include "shell/noteMenuCommands.h"
@@ -47,11 +48,8 @@ protected:
     }
     // The samples of CS.fw.
     static std::vector<double> samples() {
-        std::vector<uint8_t> bytes = readFileBytes(sharedFilePath("CS.fw"));
-        std::vector<double> x;
-        for (size_t i = WORKING_WAVE_HEADER_BYTES; i + 1 < bytes.size(); i += 2)
-            x.push_back(double(int16_t(bytes[i] | bytes[i + 1] << 8)));
-        return x;
+        std::vector<int16_t> x = samples16Of(workingSamples());
+        return std::vector<double>(x.begin(), x.end());
     }
     static double rms(const std::vector<double>& x, double from, double to) {
         double sum = 0;

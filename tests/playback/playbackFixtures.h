@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "audio/waveWorkingFile.h"
@@ -29,6 +31,20 @@ inline void storeWorkingSamples(const std::vector<uint8_t>& bytes) {
     ASSERT_EQ(fileClose(file), 0);
     ASSERT_EQ(maskWaveWorkingFile(), 1);
     song.workingWaveBytes = uint32_t(bytes.size());
+}
+
+// CS.fw as it reads plain: its header unmasked when it is masked.
+inline std::vector<uint8_t> plainWorkingFile() {
+    std::vector<uint8_t> bytes = readFileBytes(sharedFilePath("CS.fw"));
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) != 0)
+        for (size_t i = 0; i < bytes.size() && i < WORKING_WAVE_HEADER_BYTES; i++) bytes[i] ^= uint8_t(waveMaskText[i]);
+    return bytes;
+}
+
+// The sample bytes of CS.fw, after its header.
+inline std::vector<uint8_t> workingSamples() {
+    std::vector<uint8_t> bytes = readFileBytes(sharedFilePath("CS.fw"));
+    return std::vector<uint8_t>(bytes.begin() + std::min(bytes.size(), size_t(WORKING_WAVE_HEADER_BYTES)), bytes.end());
 }
 
 // Makes the song samples.size() / framesPerBlock blocks long at rate Hz with those samples in CS.fw.

@@ -13,6 +13,7 @@
 #include "audio/waveWorkingFile.h"
 #include "notes/editBackup.h"
 #include "notes/noteEditFrame.h"
+#include "playback/playbackFixtures.h"
 #include "playback/resynthesis.h"
 #include "playback/resynthesisStages.h"
 #include "store/ftBlockStore.h"
@@ -55,9 +56,8 @@ protected:
     std::vector<uint8_t> waveBytes() { return readFileBytes(shared("CS.fw")); }
     // CS.fw's 56-byte header as it reads when the file is plain.
     std::vector<uint8_t> plainHeader() {
-        std::vector<uint8_t> bytes = waveBytes();
+        std::vector<uint8_t> bytes = plainWorkingFile();
         bytes.resize(WORKING_WAVE_HEADER_BYTES);
-        for (size_t i = 0; i < bytes.size(); i++) bytes[i] ^= uint8_t(waveMaskText[i]);
         return bytes;
     }
     // Halves or doubles (scale) the durations of the note's blocks as a timing command does,
@@ -75,13 +75,7 @@ protected:
     static std::pair<size_t, size_t> regionSamples(const Note& n) {
         return {sampleOfBlock(blockAtTime(n.waveStart)), sampleOfBlock(blockAtTime(n.waveEnd))};
     }
-    std::vector<int16_t> waveSamples() {
-        std::vector<uint8_t> bytes = waveBytes();
-        std::vector<int16_t> samples;
-        for (size_t i = WORKING_WAVE_HEADER_BYTES; i + 1 < bytes.size(); i += 2)
-            samples.push_back(int16_t(uint16_t(bytes[i] | bytes[i + 1] << 8)));
-        return samples;
-    }
+    std::vector<int16_t> waveSamples() { return samples16Of(workingSamples()); }
 };
 
 // The frequency near guess (within 5 %) at which the Hann-windowed spectrum of x[from, to)

@@ -9,6 +9,7 @@
 
 #include "audio/openingFixtures.h"
 #include "audio/waveWorkingFile.h"
+#include "playback/playbackFixtures.h"
 #include "notes/selection.h"
 #include "store/ftBlockStore.h"
 #include "store/timeEditing.h"
@@ -29,11 +30,6 @@ protected:
         resetTimeClipboard();
         OpeningTest::TearDown();
     }
-    // The samples of CS.fw, after its 56-byte header.
-    std::vector<uint8_t> samples() {
-        std::vector<uint8_t> bytes = readFileBytes(shared("CS.fw"));
-        return std::vector<uint8_t>(bytes.begin() + WORKING_WAVE_HEADER_BYTES, bytes.end());
-    }
     std::map<std::string, std::vector<uint8_t>> songFiles() {
         std::map<std::string, std::vector<uint8_t>> files;
         for (const char* name : SONG_FILES) files[name] = readFileBytes(shared(name));
@@ -51,14 +47,14 @@ TEST_F(TimeEditingTest, CutsAndPastesMoveTheSamplesAsArrayOperationsAndUndoResto
     std::map<std::string, std::vector<uint8_t>> original = songFiles();
     std::vector<double> durations = song.sampleBlockDurations;
     uint32_t blocks = song.blockCount;
-    std::vector<uint8_t> model = samples();
+    std::vector<uint8_t> model = workingSamples();
 
     takeUndoSnapshot();
     size_t from = byteOfBlock(blockAtTime(1.0)), to = byteOfBlock(blockAtTime(1.5));
     ASSERT_EQ(removeTimeFromSong(1.0, 0.5), 1) << lastMessageText();
     markUndoStale(UNDO_FT_CHANGED | UNDO_WAVE_CHANGED);
     model.erase(model.begin() + long(from), model.begin() + long(to));
-    ASSERT_EQ(samples(), model);
+    ASSERT_EQ(workingSamples(), model);
     EXPECT_EQ(song.workingWaveBytes, model.size());
 
     copyRange(EDIT_RANGE_TIME, 0.5, 1.0);
@@ -69,7 +65,7 @@ TEST_F(TimeEditingTest, CutsAndPastesMoveTheSamplesAsArrayOperationsAndUndoResto
     ASSERT_EQ(pasteTimeFromClipboard(2.0, 0.0), 1) << lastMessageText();
     markUndoStale(UNDO_FT_CHANGED | UNDO_WAVE_CHANGED);
     model.insert(model.begin() + long(at), copied.begin(), copied.end());
-    ASSERT_EQ(samples(), model);
+    ASSERT_EQ(workingSamples(), model);
 
     takeUndoSnapshot();
     from = byteOfBlock(blockAtTime(0.25));
@@ -78,7 +74,7 @@ TEST_F(TimeEditingTest, CutsAndPastesMoveTheSamplesAsArrayOperationsAndUndoResto
     markUndoStale(UNDO_FT_CHANGED | UNDO_WAVE_CHANGED);
     model.erase(model.begin() + long(from), model.begin() + long(to));
     model.insert(model.begin() + long(from), copied.begin(), copied.end());
-    ASSERT_EQ(samples(), model);
+    ASSERT_EQ(workingSamples(), model);
     // The four sequences stay in step: 512 samples, one FT and one Hires FT block per block.
     EXPECT_EQ(size_t(song.blockCount) * 1024, model.size());
     EXPECT_EQ(getU32(readFileBytes(shared("CS.fi")), 0), song.blockCount);
@@ -129,7 +125,7 @@ TEST_F(TimeEditingTest, ACutInsideANoteLeavesItAtLeastTwoBlocks) {
 TEST_F(TimeEditingTest, DeletingTheWholeSongKeepsItsFirstBlock) {
     ASSERT_EQ(removeTimeFromSong(0.0, songDuration()), 1);
     EXPECT_EQ(song.blockCount, 1u);
-    EXPECT_EQ(samples().size(), 1024u);
+    EXPECT_EQ(workingSamples().size(), 1024u);
     EXPECT_EQ(noteList.count, 0);
     EXPECT_EQ(uiCalls().back().call, UI_STATUS_TEXT);
     EXPECT_EQ(uiCalls().back().text, "") << "the status text goes when the cut is done";
@@ -159,11 +155,11 @@ TEST_F(TimeEditingTest, AMidiModePasteKeepsTheSongsLengthAndAudio) {
     useNotes({{0.5, 0.9}, {2.2, 2.6}});
     selectNote(0);
     copyRange(EDIT_RANGE_NOTES, 0.5, 0.9);
-    std::vector<uint8_t> audio = samples();
+    std::vector<uint8_t> audio = workingSamples();
     uint32_t blocks = song.blockCount;
     ASSERT_EQ(pasteTimeFromClipboard(1.5, 0.0), 1);
     EXPECT_EQ(song.blockCount, blocks);
-    EXPECT_EQ(samples(), audio);
+    EXPECT_EQ(workingSamples(), audio);
     ASSERT_EQ(noteList.count, 3);
     EXPECT_NEAR(noteList.notes[1].waveStart, snapTimeToBlock(1.5), 1e-5);
     EXPECT_NEAR(noteList.notes[2].waveStart, snapTimeToBlock(2.2), 1e-5) << "later notes stay";
@@ -178,7 +174,7 @@ TEST_F(TimeEditingTest, CopyingALongAndThenAShortRangeLeavesTheShortOneAlsoOnThe
     EXPECT_EQ(readFileBytes(shared("_CS.fw")).size(), 4 + size_t(count) * 1024);
     EXPECT_EQ(getU32(readFileBytes(shared("_CS.ft")), 0), count);
     EXPECT_EQ(readFileBytes(shared("_CS.fi")).size(), 4 * size_t(count));
-    std::vector<uint8_t> all = samples();
+    std::vector<uint8_t> all = workingSamples();
     std::vector<uint8_t> range(all.begin() + long(byteOfBlock(blockAtTime(1.0))),
                                all.begin() + long(byteOfBlock(blockAtTime(1.5))));
     const std::vector<uint8_t>& wave = clipboardWave();
