@@ -18,8 +18,6 @@ static const double CENTS_TOLERANCE = 10.0;
 static const uint32_t RATE = 44100;
 static const double BLOCK_SECONDS = 512.0 / 44100.0;   // pitch range 1 without boost
 
-static double centsBetween(double f, double reference) { return 1200.0 * std::log2(f / reference); }
-
 // The pitch bin (index into the geometry) whose range holds frequency.
 static int pitchBinHolding(double frequency) {
     for (int p = 0; p < analysisGeometry.pitchBins; p++)
@@ -52,7 +50,7 @@ protected:
             const FrequencyEntry* top = strongestEntry(blocks[b].data);
             ASSERT_NE(top, nullptr) << "block " << b;
             EXPECT_EQ(pitchBinOfEntry(*top), bin) << "block " << b;
-            EXPECT_NEAR(centsBetween(top->frequency, frequency), 0.0, CENTS_TOLERANCE) << "block " << b;
+            EXPECT_NEAR(cents(top->frequency, frequency), 0.0, CENTS_TOLERANCE) << "block " << b;
         }
     }
 };
@@ -335,7 +333,7 @@ TEST_F(FrequencyTableWindow, NewChunksMoveTheWindowSoThatItEndsAtItsCapacity) {
         ASSERT_EQ(ftBlockWindow.dataBuffers[b - ftBlockWindow.firstBlock].entries[0].frequency, float(b)) << b;
     const FTDataBuffer& newest = ftBlockWindow.dataBuffers[STORED + 50 - ftBlockWindow.firstBlock];
     ASSERT_GT(newest.nEntries, 0u);
-    EXPECT_NEAR(centsBetween(strongestEntry(newest)->frequency, 220.0), 0.0, CENTS_TOLERANCE);
+    EXPECT_NEAR(cents(strongestEntry(newest)->frequency, 220.0), 0.0, CENTS_TOLERANCE);
 }
 
 TEST_F(FrequencyTableWindow, NineLevelsShowTheirMessageAndTheAnalysisGoesOn) {

@@ -113,7 +113,6 @@ protected:
     }
 
     // Cents between two frequencies.
-    static double cents(double f, double g) { return 1200.0 * std::log2(f / g); }
 
     uint32_t blocksIn(double seconds) const { return uint32_t(std::lround(seconds / song.sampleBlockDuration)); }
     uint32_t sampleOf(uint32_t block) const { return uint32_t(std::lround(block * song.sampleBlockDuration * TEST_RATE)); }

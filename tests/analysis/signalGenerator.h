@@ -102,6 +102,9 @@ struct MelodyGenerator {
     }
 };
 
+// The distance of f from reference, cents (positive when f is higher).
+inline double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
+
 // seconds of the melody as 16-bit mono samples at rate.
 inline std::vector<uint8_t> melodyBytes(double seconds, uint32_t rate = 44100) {
     MelodyGenerator generator;

@@ -84,7 +84,6 @@ protected:
             }
         return {double(first) / OPENING_RATE, double(last) / OPENING_RATE};
     }
-    static double cents(double f, double g) { return 1200 * std::log2(f / g); }
     std::vector<double> before;
 };
 

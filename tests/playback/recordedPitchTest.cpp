@@ -9,8 +9,6 @@
 
 static const uint32_t RATE = 44100;
 
-static double centsBetween(double f, double g) { return 1200.0 * std::log2(f / g); }
-
 TEST(RecordedPitch, AToneIsMeasuredWithinACentFromAGuessUpToHalfASemitoneOff) {
     struct Case {
         double hz, guessCents, noise;
@@ -27,7 +25,7 @@ TEST(RecordedPitch, AToneIsMeasuredWithinACentFromAGuessUpToHalfASemitoneOff) {
         std::vector<double> noise = noiseSignal(c.noise, 0.5, RATE);
         for (size_t i = 0; i < x.size(); i++) x[i] = std::round(x[i] + noise[i]);
         double f = refinedPitch(x, RATE, c.hz * std::exp2(c.guessCents / 1200));
-        EXPECT_NEAR(centsBetween(f, c.hz), 0.0, 1.0);
+        EXPECT_NEAR(cents(f, c.hz), 0.0, 1.0);
     }
 }
 

@@ -107,8 +107,6 @@ inline double toneFrequency(const std::vector<int16_t>& x, size_t from, size_t t
     return (lo + hi) / 2;
 }
 
-inline double cents(double f, double reference) { return 1200.0 * std::log2(f / reference); }
-
 inline double rmsOf(const std::vector<int16_t>& x, size_t from, size_t to) {
     double sum = 0;
     for (size_t i = from; i < to; i++) sum += double(x[i]) * x[i];
