@@ -10,40 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "audio/audioActivity.h"
-#include "notes/displayModes.h"
-#include "notes/noteList.h"
-#include "notes/selection.h"
-#include "notes/songViewInput.h"
-#include "platform/clock.h"
-#include "platform/mainloop.h"
-#include "platform/ui.h"
-#include "shell/appTimers.h"
-#include "shell/commandDispatch.h"
-#include "shell/mainFrame.h"
-#include "shell/openQueue.h"
-#include "shell/saveSong.h"
-#include "shell/settings.h"
-#include "shell/zoom.h"
-#include "store/song.h"
-
-inline void resetEngineState() {
-    resetFrameState();
-    resetZoom();
-    resetAppTimers();
-    resetOpenQueue();
-    resetMainLoop();
-    commandOperations = CommandOperations{};
-    resetSongNames();
-    resetNoteList();
-    resetSelection();
-    resetSong();
-    resetDisplayModes();
-    resetSongViewInput();
-    audioActivity = AudioActivity{};
-    globalSettings = GlobalSettings{};
-    clearUiCalls();
-}
+#include "../shell/frameReset.h"
 
 // Gives the song blocks blocks of 1/128 s and notes notes of 0.25 s, one after another.
 inline void makeSong(uint32_t blocks, int notes) {

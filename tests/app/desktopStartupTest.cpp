@@ -47,14 +47,14 @@ private:
 
 private slots:
     void init() {
-        resetEngineState();
+        resetFrameTestState();
         qputenv("MELODRIFT_CONFIG_DIR", QDir(folder.path()).filePath("config").toUtf8());
         resetRegistry();
     }
     void cleanup() {
         if (appState.started) shutDown(0);
         resetRegistry();
-        resetEngineState();
+        resetFrameTestState();
     }
 
     void theFrameOpensMaximizedAndReopensWhereItWasLeft() {
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!mainFrame());
         QVERIFY(!QFile::exists(shared("!InUse")));
 
-        resetEngineState();
+        resetFrameTestState();
         resetRegistry();
         QCOMPARE(startUp(options()), 1);
         QVERIFY(!mainFrame()->isMaximized());
@@ -89,7 +89,7 @@ private slots:
         mainFrame()->runCommand(CMD_NOTE_MODE);
         QTimer::singleShot(0, [] { mainFrame()->close(); });
         shutDown(runMessageLoop());
-        resetEngineState();
+        resetFrameTestState();
         resetRegistry();
         QCOMPARE(startUp(options()), 1);
         QCOMPARE(displayModes.playbackMode, PLAYBACK_MODE_MIDI);

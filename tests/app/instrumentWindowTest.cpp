@@ -55,7 +55,7 @@ private:
 
 private slots:
     void init() {
-        resetEngineState();
+        resetFrameTestState();
         freeInstrumentDefinitions();
         setInstrumentDefinitionsFile(file("CSInst.dat").toStdString());
         QFile::remove(file("CSInst.dat"));
@@ -67,7 +67,7 @@ private slots:
         setInstrumentDefinitionsFile("");
         resetRecognitionOptions();
         resetMidiImport();
-        resetEngineState();
+        resetFrameTestState();
     }
 
     void theWindowShowsTheCurrentDefinitionAndStepsThroughThem() {

@@ -67,7 +67,7 @@ private:
 
 private slots:
     void init() {
-        resetEngineState();
+        resetFrameTestState();
         noteCommandsRun.clear();
         frame = new MainFrame;
         frame->showFrame();
@@ -76,7 +76,7 @@ private slots:
     void cleanup() {
         delete frame;
         frame = nullptr;
-        resetEngineState();
+        resetFrameTestState();
     }
 
     void theMenuBarHasTheProgramsMenusInOrder() {

@@ -43,7 +43,7 @@ class PreferencesDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        resetEngineState();
+        resetFrameTestState();
         resetPreferences();
         resetRecordingState();
         fakeMixer = FakeMixer{};
@@ -61,7 +61,7 @@ private slots:
         frame = nullptr;
         setMixerBackend(nullptr);
         resetPreferences();
-        resetEngineState();
+        resetFrameTestState();
     }
 
     void eachRequestShowsItsPagesAndButton() {

@@ -23,12 +23,12 @@ void countCaptureEvent() { captureEventsServed++; }
 class QtPlatformTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { resetEngineState(); }
+    void init() { resetFrameTestState(); }
     void cleanup() {
         setUiBackend(nullptr);
         setMainLoopBackend(nullptr);
         setCaptureEventHandler(nullptr);
-        resetEngineState();
+        resetFrameTestState();
     }
 
     void boxesCarryTheProgramsTitleAndTheIconOfTheirKind() {

@@ -107,7 +107,7 @@ private:
 
 private slots:
     void init() {
-        resetEngineState();
+        resetFrameTestState();
         resetSongViewGeometry();
         resetPointerInfo();
         resetPlaybackState();
@@ -119,12 +119,11 @@ private slots:
         stopPlayback();
         resetNullMedia();
         freeFTBlockWindow();
-        resetEngineState();
+        resetFrameTestState();
         resetPlaybackState();
         resetPointerInfo();
         generalSettings = GeneralSettings{};
         setLevels({});
-        setManualClock(false);
     }
 
     void noteBarsStandAtTheirSemitoneInNoteMode() {

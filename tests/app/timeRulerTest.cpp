@@ -48,13 +48,13 @@ private:
 
 private slots:
     void init() {
-        resetEngineState();
+        resetFrameTestState();
         resetSongViewGeometry();
         // Plain lines, so that a barline's pixel shows its own colour.
         generalSettings = GeneralSettings{};
         generalSettings.drawSmoothLines = false;
     }
-    void cleanup() { resetEngineState(); }
+    void cleanup() { resetFrameTestState(); }
 
     void theMarksFollowTheViewsMappingThroughScrollAndZoom() {
         makeSong(128 * 60, 3);   // a minute at 100 %: 128 pixels a second

@@ -4,40 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/audioActivity.h"
-#include "notes/displayModes.h"
-#include "notes/noteList.h"
-#include "notes/selection.h"
-#include "platform/clock.h"
-#include "platform/mainloop.h"
-#include "platform/ui.h"
-#include "shell/appTimers.h"
-#include "shell/commandDispatch.h"
-#include "shell/mainFrame.h"
-#include "shell/openQueue.h"
-#include "shell/saveSong.h"
-#include "shell/settings.h"
-#include "shell/zoom.h"
-#include "store/song.h"
+#include "frameReset.h"
 #include "support/testSupport.h"
-
-inline void resetFrameTestState() {
-    resetFrameState();
-    resetZoom();
-    resetAppTimers();
-    resetOpenQueue();
-    resetMainLoop();
-    setManualClock(false);
-    commandOperations = CommandOperations{};
-    resetSongNames();
-    resetNoteList();
-    resetSelection();
-    resetSong();
-    resetDisplayModes();
-    audioActivity = AudioActivity{};
-    globalSettings = GlobalSettings{};
-    clearUiCalls();
-}
 
 class FrameTest : public ::testing::Test {
 protected:
