@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "analysis/analysisFixtures.h"
 #include "analysis/pitchScale.h"
@@ -272,10 +273,7 @@ protected:
     static constexpr uint32_t STORED = 3000;
     void storeMarkedBlocks() {
         setSongFormat(RATE, 16);
-        song.sampleBlockDuration = BLOCK_SECONDS;
-        ASSERT_EQ(growSampleBlockDurations(STORED), 1);
-        for (uint32_t b = 0; b < STORED; b++) song.sampleBlockDurations[b] = BLOCK_SECONDS;
-        song.blockCount = STORED;
+        setSongBlocks(STORED, BLOCK_SECONDS);
         ASSERT_EQ(openFTFile(FT_UPDATE), 1);
         AnalysedBlock block;
         std::memset(&block.data, 0, sizeof block.data);
@@ -305,8 +303,7 @@ TEST_F(FrequencyTableWindow, SetupForASongWithBlocksLoadsTheNewestWindow) {
     recognitionOptions.lowestFrequency = 41.3f;
     recognitionOptions.highestFrequency = 2155.2f;
     ASSERT_EQ(setupFrequencyAnalysis(), 1);
-    EXPECT_EQ(ftBlockWindow.firstBlock, STORED - 2583);
-    EXPECT_EQ(ftBlockWindow.endBlock, STORED);
+    EXPECT_EQ(std::pair(ftBlockWindow.firstBlock, ftBlockWindow.endBlock), std::pair(STORED - 2583, STORED));
     for (uint32_t b = ftBlockWindow.firstBlock; b < STORED; b += 101)
         EXPECT_EQ(ftBlockWindow.dataBuffers[b - ftBlockWindow.firstBlock].entries[0].frequency, float(b));
 }
@@ -325,9 +322,8 @@ TEST_F(FrequencyTableWindow, NewChunksMoveTheWindowSoThatItEndsAtItsCapacity) {
     int64_t next = createFrequencyTable(start);
     EXPECT_EQ(next, int64_t(start) + 16384);
     next = createFrequencyTable(uint32_t(next));
-    EXPECT_EQ(song.blockCount, STORED + 64);
-    EXPECT_EQ(ftBlockWindow.endBlock, STORED + 64);
-    EXPECT_EQ(ftBlockWindow.firstBlock, STORED + 64 - 2583);
+    EXPECT_EQ(std::tuple(song.blockCount, ftBlockWindow.endBlock, ftBlockWindow.firstBlock),
+              std::tuple(STORED + 64, STORED + 64, STORED + 64 - 2583));
     // The model: every old block still held is block b, at slot b - first.
     for (uint32_t b = ftBlockWindow.firstBlock; b < STORED; b++)
         ASSERT_EQ(ftBlockWindow.dataBuffers[b - ftBlockWindow.firstBlock].entries[0].frequency, float(b)) << b;
