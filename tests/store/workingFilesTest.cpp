@@ -31,9 +31,7 @@ TEST_F(SongClose, DeletesEveryWorkingFileAndEmptiesTheUndoFolder) {
 }
 
 TEST_F(SongClose, LeavesNoBlocksNotesInstrumentOrSelectionBehind) {
-    song.sampleBlockDuration = 1.0 / 128;
-    ASSERT_EQ(growSampleBlockDurations(10), 1);
-    song.blockCount = 10;
+    setSongBlocks(10, 1.0 / 128);
     Note note{};
     note.waveEnd = note.midiEnd = 0.5f;
     ASSERT_EQ(appendNote(note), 1);
