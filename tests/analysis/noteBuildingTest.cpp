@@ -175,17 +175,11 @@ TEST_F(NoteBuilding, ANoteStartsWhereItsPartialRoseButNotInTheFaintNoiseBeforeIt
     for (uint32_t b = 16; b < 20; b++) setBlock(b, {{220.0, int(40 * (b - 15))}}, 100);
     setPitches(16, 20, 0.0);
     setPitches(20, 60, 220.0);
-    buildNotes(0, 0);
-    ASSERT_EQ(noteList.count, 1);
-    EXPECT_NEAR(noteList.notes[0].waveStart, blockTime(16), 1e-6);
-
+    expectNotes({{0, 16}}, "a rising partial");
     // A partial at 5 % of the note's level is breath before it, not its start.
-    resetNoteList();
     setBlocks(14, 20, {{220.0, 10}}, 20);
     setPitches(14, 20, 0.0);
-    buildNotes(0, 0);
-    ASSERT_EQ(noteList.count, 1);
-    EXPECT_NEAR(noteList.notes[0].waveStart, blockTime(20), 1e-6);
+    expectNotes({{0, 20}}, "breath");
 }
 
 TEST_F(NoteBuilding, ABoundaryMovesForwardToASyllableStartJustAfterIt) {
@@ -193,35 +187,21 @@ TEST_F(NoteBuilding, ABoundaryMovesForwardToASyllableStartJustAfterIt) {
     setPitches(10, 40, pitchToFrequency(57));
     setPitches(40, 80, pitchToFrequency(64));
     blockData(46).blockFlags |= BLOCK_SYLLABLE_START;   // 0.07 s into the second note
-    buildNotes(0, 0);
-    ASSERT_EQ(noteList.count, 2);
-    EXPECT_NEAR(noteList.notes[0].waveEnd, blockTime(46), 1e-6);
-    EXPECT_NEAR(noteList.notes[1].waveStart, blockTime(46), 1e-6);
-    EXPECT_EQ(noteList.notes[1].midiNote, 64);
-
+    expectNotes({{0, -1, 46}, {64, 46}}, "0.07 s");
     // Further on (0.093 s) it is the new note's business, and the boundary stays.
-    resetNoteList();
     blockData(46).blockFlags = 0;
     blockData(48).blockFlags |= BLOCK_SYLLABLE_START;
-    buildNotes(0, 0);
-    ASSERT_EQ(noteList.count, 2);
-    EXPECT_NEAR(noteList.notes[1].waveStart, blockTime(40), 1e-6);
+    expectNotes({{0}, {0, 40}}, "0.093 s");
 }
 
 TEST_F(NoteBuilding, AFaintStartOutOfSilenceIsLeftOut) {
     makeSong(100);
     setPitches(20, 23, 220.0, 10);
     setPitches(23, 60, 220.0, 200);
-    buildNotes(0, 0);
-    ASSERT_EQ(noteList.count, 1);
-    EXPECT_NEAR(noteList.notes[0].waveStart, blockTime(23), 1e-6);
-
+    expectNotes({{0, 23}}, "out of silence");
     // After another note and a one-block dropout the quiet blocks are the new note's attack.
-    resetNoteList();
     setPitches(5, 19, 330.0, 200);
-    buildNotes(0, 0);
-    ASSERT_EQ(noteList.count, 2);
-    EXPECT_NEAR(noteList.notes[1].waveStart, blockTime(20), 1e-6);
+    expectNotes({{0}, {0, 20}}, "after another note");
 }
 
 TEST_F(NoteBuilding, ANoteOutOfSilenceStartsWhereTheLoudnessLeaptUp) {
@@ -273,8 +253,7 @@ TEST_F(NoteBuilding, ANoteSplitsAtASyllableStartWellInsideItWhenSyllablesAreFoun
     blockData(50).blockFlags |= BLOCK_SYLLABLE_START;
     blockData(5).blockFlags |= BLOCK_SYLLABLE_START;    // 0.058 s from the start: too close
     expectNotes({{57, 0, 50}, {57, 50, 100}});
-    EXPECT_EQ(noteList.notes[0].volumeSum, 5000u);
-    EXPECT_EQ(noteList.notes[1].volumeSum, 5000u);
+    EXPECT_EQ(std::pair(noteList.notes[0].volumeSum, noteList.notes[1].volumeSum), std::pair(5000u, 5000u));
     EXPECT_TRUE(noteList.notes[0].recognitionCode & NOTE_SPLIT_AT_SYLLABLE);
     recognitionOptions.findSyllables = false;
     expectNotes({{57, 0, 100}}, "without find syllables");
@@ -289,12 +268,9 @@ TEST_F(NoteBuilding, EachPartOfASplitNoteSoundsItsOwnPitch) {
     setPitches(0, 61, 740.0);
     setPitches(61, 68, 784.0);
     blockData(59).blockFlags |= BLOCK_SYLLABLE_START;
-    buildNotes(0, 0);
-    ASSERT_EQ(noteList.count, 2);
+    expectNotes({{78}, {79, 59}});
     EXPECT_NEAR(noteList.notes[0].pitch, 740.0, 0.01);
-    EXPECT_NEAR(noteList.notes[1].waveStart, blockTime(59), 1e-6);
     EXPECT_NEAR(noteList.notes[1].pitch, 784.0, 0.01);
-    EXPECT_EQ(std::tuple(noteList.notes[0].midiNote, noteList.notes[1].midiNote), std::tuple(78, 79));
 }
 
 TEST_F(NoteBuilding, TheNotesToDropAreRemovedBeforeTheNewOnesAreAppended) {
