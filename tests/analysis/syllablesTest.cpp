@@ -8,6 +8,12 @@
 class SyllableStarts : public RecognitionTest {
 protected:
     static constexpr uint32_t BLOCKS = 200;   // 400 rows of 256 samples
+    // Each test starts on a song of BLOCKS blocks sung at 200 Hz.
+    void SetUp() override {
+        RecognitionTest::SetUp();
+        makeSong(BLOCKS);
+        setPitches(0, BLOCKS, 200.0);
+    }
     // A voiced row: its fundamental at 200 Hz carries level; brightness above 400 Hz adds bright.
     void voicedRow(uint32_t* row, uint32_t level, uint32_t bright) {
         row[binOf(200.0)] = level;
@@ -16,8 +22,6 @@ protected:
 };
 
 TEST_F(SyllableStarts, ADeepLoudnessDipBetweenTwoLoudStretchesStartsASyllable) {
-    makeSong(BLOCKS);
-    setPitches(0, BLOCKS, 200.0);
     // Rows 200 .. 207 (blocks 100 .. 103) are a quarter as loud.
     makeRows(2 * BLOCKS, [&](uint32_t r, uint32_t* row) { voicedRow(row, r >= 200 && r < 208 ? 25000u : 100000u, 1000); });
     findSyllables(0, BLOCKS);
@@ -33,8 +37,6 @@ TEST_F(SyllableStarts, ADeepLoudnessDipBetweenTwoLoudStretchesStartsASyllable) {
 }
 
 TEST_F(SyllableStarts, HissAboveTheVoiceDoesNotFillADip) {
-    makeSong(BLOCKS);
-    setPitches(0, BLOCKS, 200.0);
     // Steady hiss from 6 kHz up, twice the voice's loud rows in all: over the whole row the dip
     // would be 300000 to 225000.
     const MagnitudeSpectrogram& s = magnitudeSpectrogram;
@@ -53,8 +55,6 @@ TEST_F(SyllableStarts, HissAboveTheVoiceDoesNotFillADip) {
 TEST_F(SyllableStarts, TwoStartsLessThanFifteenHundredthsApartKeepTheEarlier) {
     // Dips at rows 200, 220 (0.116 s later: a consonant and the vowel it opens) and 260.
     auto quiet = [](uint32_t r) { return (r >= 200 && r < 206) || (r >= 220 && r < 226) || (r >= 260 && r < 266); };
-    makeSong(BLOCKS);
-    setPitches(0, BLOCKS, 200.0);
     makeRows(2 * BLOCKS, [&](uint32_t r, uint32_t* row) { voicedRow(row, quiet(r) ? 20000u : 100000u, 1000); });
     findSyllables(0, BLOCKS);
     ASSERT_EQ(syllables.startBlocks.size(), 2u);
@@ -64,8 +64,6 @@ TEST_F(SyllableStarts, TwoStartsLessThanFifteenHundredthsApartKeepTheEarlier) {
 }
 
 TEST_F(SyllableStarts, AShallowDipIsNoSyllable) {
-    makeSong(BLOCKS);
-    setPitches(0, BLOCKS, 200.0);
     makeRows(2 * BLOCKS, [&](uint32_t r, uint32_t* row) { voicedRow(row, r >= 200 && r < 208 ? 60000u : 100000u, 1000); });
     findSyllables(0, BLOCKS);
     EXPECT_TRUE(syllables.startBlocks.empty());
@@ -79,8 +77,6 @@ TEST_F(SyllableStarts, AConsonantStartsASyllableOnlyWithDetectSyllablesOn) {
         bool inside = r >= 198 && r < 200;
         voicedRow(row, inside ? 18000u : 100000u, inside ? 27000u : 1000u);
     };
-    makeSong(BLOCKS);
-    setPitches(0, BLOCKS, 200.0);
     makeRows(2 * BLOCKS, consonant);
     generalSettings.detectSyllables = true;
     findSyllables(0, BLOCKS);
@@ -165,8 +161,6 @@ TEST_F(SyllableStarts, ABrightFadeIntoAQuieterSoundIsNoConsonant) {
         else if (r < 204) voicedRow(row, 18000u, 27000u);
         else voicedRow(row, 30000u, 300u);
     };
-    makeSong(BLOCKS);
-    setPitches(0, BLOCKS, 200.0);
     makeRows(2 * BLOCKS, fade);
     generalSettings.detectSyllables = true;
     findSyllables(0, BLOCKS);
@@ -174,8 +168,6 @@ TEST_F(SyllableStarts, ABrightFadeIntoAQuieterSoundIsNoConsonant) {
 }
 
 TEST_F(SyllableStarts, BlocksTheSpectrogramNoLongerCoversKeepTheirStarts) {
-    makeSong(BLOCKS);
-    setPitches(0, BLOCKS, 200.0);
     blockData(20).blockFlags |= BLOCK_SYLLABLE_START;
     blockOrigData(20).blockFlags |= BLOCK_SYLLABLE_START;
     blockData(150).blockFlags |= BLOCK_SYLLABLE_START;
