@@ -168,6 +168,7 @@ TEST_F(InstrumentNotesFound, AtMost128NotesAreFound) {
 
 class InstrumentNoteLearning : public InstrumentTest {
 protected:
+    LearningRecording r = emptyRecording();   // each test's recording, built in code
     NoteSample learn(const LearningRecording& r, double middleA = 440.0, int expected = 1) {
         NoteSample sample;
         EXPECT_EQ(learnNoteSample(r, 0, 20, middleA, &sample), expected);
@@ -176,7 +177,6 @@ protected:
 };
 
 TEST_F(InstrumentNoteLearning, EachSteadyFrequencyBecomesAHarmonicWithItsPositionsAndMeanAmplitude) {
-    LearningRecording r = emptyRecording();
     appendNote(r, 20, {{220, 200, 0, 20}, {440, 100, 5, 20}, {1000, 250, 3, 5}});
     NoteSample s = learn(r);
     EXPECT_EQ(s.duration, float(20 * BLOCK));
@@ -199,7 +199,6 @@ TEST_F(InstrumentNoteLearning, EachSteadyFrequencyBecomesAHarmonicWithItsPositio
 }
 
 TEST_F(InstrumentNoteLearning, TheStrongestHarmonicsOnsetBecomesTheNotesStart) {
-    LearningRecording r = emptyRecording();
     appendNote(r, 20, {{220, 200, 4, 20}, {440, 60, 8, 14}, {660, 50, 0, 20}});
     NoteSample s = learn(r);
     ASSERT_EQ(s.harmonicCount, 3);
@@ -215,7 +214,6 @@ TEST_F(InstrumentNoteLearning, TheStrongestHarmonicsOnsetBecomesTheNotesStart) {
 }
 
 TEST_F(InstrumentNoteLearning, HarmonicsAreSortedByLengthTimesMeanAmplitude) {
-    LearningRecording r = emptyRecording();
     // 300 Hz is the loudest entry but lasts 4 blocks; 200 Hz is quieter and lasts the note.
     appendNote(r, 20, {{200, 100, 0, 20}, {300, 250, 0, 4}, {500, 90, 0, 20}});
     NoteSample s = learn(r);
@@ -226,7 +224,6 @@ TEST_F(InstrumentNoteLearning, HarmonicsAreSortedByLengthTimesMeanAmplitude) {
 }
 
 TEST_F(InstrumentNoteLearning, AHarmonicNeedsThreeBlocksInARowAndEndsAtItsFirstGap) {
-    LearningRecording r = emptyRecording();
     appendNote(r, 20, {{220, 200, 0, 10}, {220, 200, 11, 20}, {500, 150, 2, 4}, {500, 150, 6, 8}});
     NoteSample s = learn(r);
     ASSERT_EQ(s.harmonicCount, 1);
@@ -235,7 +232,6 @@ TEST_F(InstrumentNoteLearning, AHarmonicNeedsThreeBlocksInARowAndEndsAtItsFirstG
 }
 
 TEST_F(InstrumentNoteLearning, TheNearestNoteFollowsTheMiddleAAndTheAttackTheBlockDuration) {
-    LearningRecording r = emptyRecording();
     appendNote(r, 20, {{442.0, 200, 0, 20}});
     EXPECT_NEAR(learn(r, 442.0).harmonics[0].noteFrequency, 442.0, 1e-3);
     EXPECT_NEAR(learn(r, 440.0).harmonics[0].noteFrequency, 440.0, 1e-3);
@@ -245,7 +241,6 @@ TEST_F(InstrumentNoteLearning, TheNearestNoteFollowsTheMiddleAAndTheAttackTheBlo
 }
 
 TEST_F(InstrumentNoteLearning, ThirtyTwoHarmonicsEndTheNoteWithTheMessage) {
-    LearningRecording r = emptyRecording();
     std::vector<Partial> partials;
     for (int k = 0; k < 40; k++) partials.push_back({100.0 * std::pow(1.1, k), uint8_t(250 - k), 0, 20});
     appendNote(r, 20, partials);
@@ -256,7 +251,6 @@ TEST_F(InstrumentNoteLearning, ThirtyTwoHarmonicsEndTheNoteWithTheMessage) {
 }
 
 TEST_F(InstrumentNoteLearning, AFullIgnoreListEndsTheNoteWithTheMessage) {
-    LearningRecording r = emptyRecording();
     // Three hundred frequencies, a semitone and more apart, each present in one block only.
     for (int b = 0; b < 20; b++) {
         FTDataBuffer block = emptyBlock();
@@ -270,7 +264,6 @@ TEST_F(InstrumentNoteLearning, AFullIgnoreListEndsTheNoteWithTheMessage) {
 }
 
 TEST_F(InstrumentNoteLearning, EntriesThatAreNotFrequenciesAreIgnoredWithoutLooping) {
-    LearningRecording r = emptyRecording();
     appendNote(r, 20, {{220, 200, 0, 20}});
     for (int b = 0; b < 20; b++) {
         addEntry(r.blocks[size_t(b)], std::nan(""), 255);
