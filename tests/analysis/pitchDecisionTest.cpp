@@ -9,6 +9,11 @@
 
 class PitchDecision : public RecognitionTest {
 protected:
+    // Each test starts on a song of 60 empty blocks.
+    void SetUp() override {
+        RecognitionTest::SetUp();
+        makeSong(60);
+    }
     void decide(uint32_t from, uint32_t to, uint32_t end) {
         RecognitionPass pass{from, to, end, {}, {}};
         decideBlockPitches(pass);
@@ -16,7 +21,6 @@ protected:
 };
 
 TEST_F(PitchDecision, MergedPitchIsTheAmplitudeWeightedMeanOfTheBand) {
-    makeSong(60);
     setBlocks(0, 60, {{260.0, 100}, {270.0, 80}}, 20);
     decide(0, 0, 60);
     const FTDataBuffer& data = blockData(30);
@@ -31,7 +35,6 @@ TEST_F(PitchDecision, MergedPitchIsTheAmplitudeWeightedMeanOfTheBand) {
 TEST_F(PitchDecision, APartialSplitOverTwoBinsIsCentredOnItsStrongerBin) {
     // A partial at 400 Hz lights its own bin (400.0 Hz, 185) and the bin below with a pulled
     // frequency (385.0 Hz, 103, 66 cents lower); the lower bin is visited first.
-    makeSong(60);
     setBlocks(0, 60, {{385.0, 103}, {400.0, 185}}, 100);
     decide(0, 0, 60);
     double merged = std::exp((103 * std::log(385.0) + 185 * std::log(400.0)) / 288.0);
@@ -68,7 +71,6 @@ TEST_F(PitchDecision, TheFundamentalIsChosenAndItsBandMerged) {
 }
 
 TEST_F(PitchDecision, AStrayEntryAnOctaveBelowDoesNotTakeTheNote) {
-    makeSong(60);
     for (uint32_t b = 0; b < 60; b++)
         setBlock(b, b % 3 == 0 ? std::vector<TestEntry>{{220.0, 3}, {440.0, 200}} : std::vector<TestEntry>{{440.0, 200}}, 150);
     decide(0, 0, 60);
@@ -76,7 +78,6 @@ TEST_F(PitchDecision, AStrayEntryAnOctaveBelowDoesNotTakeTheNote) {
 }
 
 TEST_F(PitchDecision, ADropoutKeepsTheLastPitchAtAmplitudeZeroFor006Seconds) {
-    makeSong(60);
     setBlocks(0, 40, {{220.0, 150}}, 100);
     decide(0, 0, 60);
     for (uint32_t b = 40; b < 45; b++) {
@@ -89,7 +90,6 @@ TEST_F(PitchDecision, ADropoutKeepsTheLastPitchAtAmplitudeZeroFor006Seconds) {
 }
 
 TEST_F(PitchDecision, ABlockDecidedBeforeIsLeftAsItIs) {
-    makeSong(60);
     setBlocks(0, 60, {{260.0, 100}, {270.0, 80}}, 20);
     setPitches(0, 30, 300.0, 77);
     decide(0, 30, 60);
@@ -123,7 +123,6 @@ TEST_F(PitchDecision, TheOctaveCheckKeepsTheNoteNearTheRecentPitches) {
 TEST_F(PitchDecision, AFundamentalWithoutAnEntryGivesTheBlockNoPitchOfItsOwn) {
     // The same bass without its first partial: the decision finds it from the series, but its
     // band holds no entry to merge; the block's pitch comes from the series afterwards.
-    makeSong(60);
     setBlocks(0, 60, {{164.0, 30}, {246.0, 60}, {328.0, 120}, {410.0, 90}, {492.0, 20}}, 150);
     RecognitionPass pass{0, 0, 60, {}, {}};
     decideBlockPitches(pass);
@@ -139,7 +138,6 @@ TEST_F(PitchDecision, AFourthPartialStandingAloneAboveFaintOnesIsTheNoteTwoOctav
     // A bass attack at 100 Hz: the fourth partial strong, the third and fifth faint, the second
     // coming and going, the first missing. The second alone does not explain the faint ones;
     // the fundamental does.
-    makeSong(60);
     for (uint32_t b = 0; b < 60; b++)
         setBlock(b, b % 2 ? std::vector<TestEntry>{{200.0, 8}, {300.0, 8}, {400.0, 120}, {500.0, 8}}
                           : std::vector<TestEntry>{{300.0, 8}, {400.0, 120}, {500.0, 8}}, 150);
