@@ -377,7 +377,9 @@ TEST_F(MidiOutputDetail, BlocksWithoutAMeasuredPitchWriteNothing) {
     EXPECT_EQ(bendTicks, (std::vector<uint32_t>{10 * 16, 20 * 16, 30 * 16}))
         << "330 Hz, 350 Hz and back: the held blocks bend nothing";
     for (const ReadMidiEvent& volume : eventsOfKind(file.tracks[1], 0xB0))
-        if (volume.data1 == 7) EXPECT_LT(volume.tick, 40u * 16) << "no volume from a held block";
+        if (volume.data1 == 7) {
+            EXPECT_LT(volume.tick, 40u * 16) << "no volume from a held block";
+        }
 }
 
 TEST_F(MidiOutputDetail, ShortBlocksAreFollowedEveryThirtySecondOfASecond) {
