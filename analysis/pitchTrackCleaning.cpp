@@ -307,8 +307,10 @@ void removeReleaseTails(uint32_t from, uint32_t end) {
     // measures itself against the note it followed.
     uint32_t releaseEnd = end;
     double releaseHeld = 0.0, releaseNote = 0.0;
+    // A block's pitch as the analysis measured it: the flattening may have moved a faint stretch
+    // onto the note that follows it as a glide into it, while it is the last note ringing on.
     for (uint32_t b = from; b < end;) {
-        double p = blockPitch(b);
+        double p = measuredPitch(b);
         if (p <= 0.0 || std::isnan(levelOf(b))) {
             b++;
             continue;
@@ -319,7 +321,7 @@ void removeReleaseTails(uint32_t from, uint32_t end) {
         // in for it.
         double held = -HUGE_VAL, note = 0.0;
         for (uint32_t k = b > lo + heldSpan ? b - heldSpan : lo; k < b; k++) {
-            double q = k < from ? double(blockDetected(k).entries[0].frequency) : blockPitch(k);
+            double q = k < from ? double(blockDetected(k).entries[0].frequency) : measuredPitch(k);
             if (q > 0.0 && !std::isnan(levelOf(k)) && levelOf(k) > held) {
                 held = levelOf(k);
                 note = q;
@@ -341,7 +343,7 @@ void removeReleaseTails(uint32_t from, uint32_t end) {
         // The pitched blocks' level against time (in blocks), for its slope.
         double n = 0.0, sumT = 0.0, sumL = 0.0, sumTT = 0.0, sumTL = 0.0;
         for (; e < end; e++) {
-            double l = levelOf(e), q = blockPitch(e);
+            double l = levelOf(e), q = measuredPitch(e);
             if (std::isnan(l) || l >= held - RELEASE_DROP_DB || l >= lowest + RELEASE_RISE_DB || (q > 0.0 && !partialOfNote(q, note)))
                 break;
             lowest = std::min(lowest, l);

@@ -57,7 +57,8 @@ void fitPhrasesToSemitones(uint32_t from, uint32_t end);
 // room or the instrument ringing on after the note: those blocks hold no pitch. A soft note
 // after a loud one holds its level. The stretch ends where the loudness rises
 // RELEASE_RISE_DB above its lowest (a new attack), comes back near the held level, or a pitch
-// unrelated to the note sounds. The blocks before from are read, not changed.
+// unrelated to the note sounds. Pitches are the measured ones, not those the flattening moved.
+// The blocks before from are read, not changed.
 constexpr double RELEASE_DROP_DB = 10.0;
 constexpr double RELEASE_HELD_SECONDS = 0.2;
 constexpr double RELEASE_DECAY_DB_PER_SECOND = 15.0;

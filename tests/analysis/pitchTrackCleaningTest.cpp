@@ -253,6 +253,15 @@ TEST_F(RecognitionReleases, TheReleaseAfterANoteLosesItsPitch) {
     for (uint32_t b = 61; b < 140; b++) ASSERT_EQ(blockPitch(b), 0.0) << "block " << b;
 }
 
+TEST_F(RecognitionReleases, TheReleaseIsJudgedByItsMeasuredPitchNotTheFlattenedOne) {
+    makeRelease();
+    // The glide flattening took the tail's last stretch for a glide into a note at 349 Hz that
+    // follows at block 140: the decided pitch is the next note's, the measured one still 440 Hz.
+    for (uint32_t b = 110; b < 140; b++) blockData(b).entries[0].frequency = 349.2f;
+    removeReleaseTails(0, 200);
+    for (uint32_t b = 61; b < 140; b++) ASSERT_EQ(blockPitch(b), 0.0) << "block " << b;
+}
+
 TEST_F(RecognitionReleases, ALaterPassWithoutTheRowsBeforeItCarriesTheReleaseOn) {
     makeRelease();
     removeReleaseTails(0, 200);
