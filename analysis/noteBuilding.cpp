@@ -801,6 +801,21 @@ static bool appendCheckedNote(const Note& note) {
     return true;
 }
 
+// Whether the measured pitch over [first, end) glides: the mean pitch of its second half lies
+// GLIDE_HALVES_SEMITONES or more from that of its first.
+static bool isGlide(uint32_t first, uint32_t end) {
+    uint32_t middle = first + (end - first) / 2;
+    auto meanPitch = [](uint32_t from, uint32_t to) {
+        double sum = 0.0;
+        int count = 0;
+        for (uint32_t b = from; b < to; b++)
+            if (measuredPitch(b) > 0.0) sum += frequencyToPitch(measuredPitch(b)), count++;
+        return count ? sum / count : 0.0;
+    };
+    double a = meanPitch(first, middle), z = meanPitch(middle, end);
+    return a > 0.0 && z > 0.0 && std::fabs(z - a) >= GLIDE_HALVES_SEMITONES;
+}
+
 // Appends the note of candidate c, split at the syllable starts well inside it when split is
 // set; times holds the start times of the blocks from first on. Nothing when its duration does
 // not suit its instrument's voice or the instrument list is full. False when the note list is full.
@@ -840,6 +855,12 @@ static bool appendCandidateNote(const NoteCandidate& c, const std::vector<double
         if (!(blockData(b).blockFlags & BLOCK_SYLLABLE_START)) continue;
         double t = times[b - first];
         if (t - times[partFirst - first] < inside || times[c.end - first] - t < inside) continue;
+        // A part that glides into the rest of the note, half a semitone or more away from the
+        // rest's pitch, is the end of a portamento into the note: its colour changed as the
+        // partials moved through the body's resonances, and no syllable starts at the rest.
+        double before = frequencyToPitch(notePitch(partFirst, b, c.pitch));
+        double after = frequencyToPitch(notePitch(b, c.end, c.pitch));
+        if (std::fabs(before - after) >= GLIDE_HALVES_SEMITONES && isGlide(partFirst, b)) continue;
         Note part = note;
         setPartPitch(part, partFirst, b, c.pitch);
         part.waveStart = part.midiStart = float(times[partFirst - first]);

@@ -273,6 +273,28 @@ TEST_F(NoteBuilding, EachPartOfASplitNoteSoundsItsOwnPitch) {
     EXPECT_NEAR(noteList.notes[1].pitch, 784.0, 0.01);
 }
 
+TEST_F(NoteBuilding, APortamentoIntoANoteIsNoPartOfItsOwnWhereItsColourChanges) {
+    // A4 to block 40, a bow sliding down to F#4 over 0.28 s, F#4 from block 64 on; the colour
+    // change where the slide lands, well after its middle, marks a syllable start.
+    auto build = [&](double slideSemitones) {
+        makeSong(120);
+        setPitches(0, 40, 440.0);
+        for (uint32_t b = 40; b < 64; b++) setPitch(b, pitchToFrequency(66.0 + slideSemitones * (64 - b) / 24.0));
+        setPitches(64, 100, pitchToFrequency(66.0));
+        blockData(64).blockFlags |= BLOCK_SYLLABLE_START;
+        resetNoteList();
+        buildNotes(0, 0);
+    };
+    build(3.0);
+    ASSERT_EQ(noteList.count, 2) << "the slide starts the F#";
+    EXPECT_EQ(std::tuple(noteList.notes[1].midiNote, noteList.notes[1].waveEnd), std::tuple(66, float(blockTime(100))));
+    EXPECT_LT(noteList.notes[1].waveStart, blockTime(52));
+    // A steady stretch before the syllable start is a syllable of its own.
+    build(0.0);
+    ASSERT_EQ(noteList.count, 3);
+    EXPECT_NEAR(noteList.notes[2].waveStart, blockTime(64), 1e-6);
+}
+
 TEST_F(NoteBuilding, TheNotesToDropAreRemovedBeforeTheNewOnesAreAppended) {
     makeSong(120);
     setPitches(10, 40, 220.0);
