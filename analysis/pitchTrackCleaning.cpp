@@ -495,14 +495,13 @@ void bridgeShortDropouts(uint32_t from, uint32_t end) {
 }
 
 void removeStrayRuns(uint32_t from, uint32_t end) {
-    uint32_t b = from;
-    while (b < end) {
-        if (blockPitch(b) <= 0.0) {
+    for (uint32_t b = from; b < end;) {
+        uint32_t start = b;
+        while (b < end && blockPitch(b) > 0.0) b++;
+        if (b == start) {
             b++;
             continue;
         }
-        uint32_t start = b;
-        while (b < end && blockPitch(b) > 0.0) b++;
         // The stretch must be known whole: silence (or the song's start) before it, and silence
         // after it within the blocks worked on.
         bool silentBefore = start == 0 || (start > ftBlockWindow.firstBlock && blockPitch(start - 1) <= 0.0);
