@@ -328,43 +328,31 @@ static void pushNeighbour(int neighbour, const Note& n, bool startEdge) {
     if (!validateNoteTimes(neighbour, false) && size_t(neighbour) < notesBefore.size()) other = notesBefore[neighbour];
 }
 
-static void moveStartEdge(double dt) {
+// The start or the end edge moves by dt, snapped to blocks. When pushing, it stays 1.5 blocks
+// inside the neighbour on its side (checked first) and leaves the note 2 blocks long, and the
+// neighbour follows it.
+static void moveEdge(double dt, bool startEdge) {
     SongViewDrag& d = songViewDrag;
     double blockLength = song.sampleBlockDuration;
     Note& n = noteList.notes[d.note];
     n = noteBeforeEdit;
-    n.midiStart = float(snapTimeToBlock(noteBeforeEdit.midiStart + dt));
-    n.waveStart = float(snapTimeToBlock(noteBeforeEdit.waveStart + dt));
-    if (d.pushing && d.note > 0) {
-        const Note& p = noteList.notes[d.note - 1];
-        auto limit = [&](float& start, float previousStart, float end) {
-            if (start < previousStart + 1.5 * blockLength) start = float(snapTimeToBlock(previousStart + 1.5 * blockLength));
-            if (start > end - 2 * blockLength) start = float(snapTimeToBlock(end - 2 * blockLength));
+    float Note::*midiEdge = startEdge ? &Note::midiStart : &Note::midiEnd;
+    float Note::*waveEdge = startEdge ? &Note::waveStart : &Note::waveEnd;
+    float Note::*midiOther = startEdge ? &Note::midiEnd : &Note::midiStart;
+    float Note::*waveOther = startEdge ? &Note::waveEnd : &Note::waveStart;
+    n.*midiEdge = float(snapTimeToBlock(noteBeforeEdit.*midiEdge + dt));
+    n.*waveEdge = float(snapTimeToBlock(noteBeforeEdit.*waveEdge + dt));
+    int neighbour = startEdge ? d.note - 1 : d.note + 1;
+    if (d.pushing && neighbour >= 0 && neighbour < noteList.count) {
+        const Note& other = noteList.notes[neighbour];
+        double inward = startEdge ? 1.0 : -1.0;   // from the neighbour into the note
+        auto limit = [&](float& edge, double neighbourBound, double lengthBound) {
+            if (inward * (edge - neighbourBound) < 0) edge = float(snapTimeToBlock(neighbourBound));
+            if (inward * (lengthBound - edge) < 0) edge = float(snapTimeToBlock(lengthBound));
         };
-        limit(n.midiStart, p.midiStart, n.midiEnd);
-        limit(n.waveStart, p.waveStart, n.waveEnd);
-        pushNeighbour(d.note - 1, n, true);
-    }
-    if (!validateNoteTimes(d.note, false)) n = d.accepted;
-    d.accepted = n;
-}
-
-static void moveEndEdge(double dt) {
-    SongViewDrag& d = songViewDrag;
-    double blockLength = song.sampleBlockDuration;
-    Note& n = noteList.notes[d.note];
-    n = noteBeforeEdit;
-    n.midiEnd = float(snapTimeToBlock(noteBeforeEdit.midiEnd + dt));
-    n.waveEnd = float(snapTimeToBlock(noteBeforeEdit.waveEnd + dt));
-    if (d.pushing && d.note + 1 < noteList.count) {
-        const Note& q = noteList.notes[d.note + 1];
-        auto limit = [&](float& end, float nextEnd, float start) {
-            if (end > nextEnd - 1.5 * blockLength) end = float(snapTimeToBlock(nextEnd - 1.5 * blockLength));
-            if (end < start + 2 * blockLength) end = float(snapTimeToBlock(start + 2 * blockLength));
-        };
-        limit(n.midiEnd, q.midiEnd, n.midiStart);
-        limit(n.waveEnd, q.waveEnd, n.waveStart);
-        pushNeighbour(d.note + 1, n, false);
+        limit(n.*midiEdge, other.*midiEdge + inward * 1.5 * blockLength, n.*midiOther - inward * 2 * blockLength);
+        limit(n.*waveEdge, other.*waveEdge + inward * 1.5 * blockLength, n.*waveOther - inward * 2 * blockLength);
+        pushNeighbour(neighbour, n, startEdge);
     }
     if (!validateNoteTimes(d.note, false)) n = d.accepted;
     d.accepted = n;
@@ -492,10 +480,10 @@ int moveSongViewDrag(int* x, int y, int modifiers) {
     }
     switch (kind) {
     case DRAG_NOTE_BODY: moveBody(dx, dy, y, modifiers); break;
-    case DRAG_START_EDGE: moveStartEdge(dt); break;
+    case DRAG_START_EDGE: moveEdge(dt, true); break;
     case DRAG_END_EDGE:
         if (d.stretching) stretchEndEdge(dt);
-        else moveEndEdge(dt);
+        else moveEdge(dt, false);
         break;
     case DRAG_BARLINE: moveBarline(dt); break;
     case DRAG_DRAW_PITCH: drawPitch(*x, y); break;
