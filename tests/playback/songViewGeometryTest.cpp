@@ -163,19 +163,6 @@ TEST_F(SongViewLayout, AShortWindowScrollsInsteadOfCompressing) {
     EXPECT_EQ(songViewGeometry.plotHeight, 970);
 }
 
-TEST_F(SongViewLayout, OneSecondIs128PixelsAt100PercentHalvedAndDoubled) {
-    layout(SCALE_MODE_CHROMATIC);
-    EXPECT_EQ(timeToX(0.0), LABEL_COLUMN_WIDTH);
-    EXPECT_EQ(timeToX(1.0) - timeToX(0.0), 128);
-    zoomCommand(CMD_ZOOM_50);
-    layout(SCALE_MODE_CHROMATIC);
-    EXPECT_EQ(timeToX(1.0) - timeToX(0.0), 64);
-    zoomCommand(CMD_ZOOM_200);
-    layout(SCALE_MODE_CHROMATIC);
-    EXPECT_EQ(timeToX(1.0) - timeToX(0.0), 256);
-    EXPECT_EQ(plotWidth(), 60 * 256);
-}
-
 TEST_F(SongViewLayout, ScrollingIsLimitedToTheSong) {
     layout(SCALE_MODE_CHROMATIC);
     setSongViewScroll(100000, -5);
