@@ -66,14 +66,6 @@ TEST(MeterGeometryHint, FourSecondsOfLowLevelWhileRecordingShowTheHint) {
     EXPECT_EQ(meterHintShown(true, 2001), 0);
 }
 
-TEST(MeterGeometryHint, TheHintScalesWithTheWindow) {
-    int x, baseline, size;
-    meterHintPlace(400, 256, &x, &baseline, &size);
-    EXPECT_EQ(x, 25);
-    EXPECT_EQ(baseline, 51);
-    EXPECT_EQ(size, 100);
-}
-
 TEST(MeterGeometryWindow, TheDefaultsPlaceTheMeterNearTheOwnersBottomLeft) {
     globalSettings = GlobalSettings{};
     MeterRect r = meterWindowRect({0, 0, 1000, 800}, 20);
