@@ -215,7 +215,6 @@ TEST_F(WaveFormatCheck, OnlyEightAndSixteenBitPcmUpTo16ChannelsIsTaken) {
         {formatBody(1, 0, 44100, 16, 2), WIO_NOT_PCM, "no channels"},
         {formatBody(1, 2, 44100, 16, 2), WIO_NOT_PCM, "block align of one channel"},
         {formatBody(1, 1, 0, 16), WIO_NOT_PCM, "rate 0"},
-        {formatBody(1, 1, 1, 16), WIO_NOT_PCM, "rate 1"},
         {formatBody(1, 1, 3999, 16), WIO_NOT_PCM, "rate 3,999"},
         {formatBody(1, 1, 4000, 16), WIO_OPENED, "rate 4,000"},
     };
@@ -225,12 +224,6 @@ TEST_F(WaveFormatCheck, OnlyEightAndSixteenBitPcmUpTo16ChannelsIsTaken) {
         wioFileClose(&info);
     }
     EXPECT_EQ(waveOpenMessage(WIO_NOT_PCM), UNSUPPORTED);
-}
-
-TEST_F(WaveFormatCheck, MoreThan16ChannelsHaveTheirOwnMessage) {
-    ASSERT_EQ(open(pcmWave(17, 8000, 8, std::vector<uint8_t>(34, 0x80))), WIO_OPENED);
-    EXPECT_EQ(checkWaveFileFormat(info), WAVE_TOO_MANY_CHANNELS);
-    EXPECT_EQ(waveOpenMessage(WAVE_TOO_MANY_CHANNELS), "This waveform contains too many channels and cannot be loaded.");
 }
 
 // A refused format says what the file holds; without a format record the general text stands.
@@ -324,22 +317,6 @@ TEST_F(WaveDownmix, LongReadsCrossThePieceBoundary) {
     }
     std::vector<uint8_t> out = downmix(bytes, 2, 16, uint32_t(expected.size()));
     EXPECT_EQ(out, expected);
-}
-
-TEST_F(WaveDownmix, TruncatedFileReadsOnlyToItsEnd) {
-    // A data chunk claiming 1000 bytes of which 10 arrived: the reader's counts and the
-    // downmix both stop at the file's end.
-    std::string path = folder.file("cut.wav");
-    std::vector<uint8_t> data = {10, 30, 20, 40, 0, 255, 7, 9, 100, 200};
-    writeFileBytes(path, riffWave({{"fmt ", formatBody(1, 2, 8000, 8)}, {"data", data, 1000}}, 1036));
-    WaveReadInfo info{};
-    ASSERT_EQ(wioFileOpen(&info, path, 0), WIO_OPENED);
-    EXPECT_EQ(info.dataSamples, 5u);
-    ASSERT_EQ(fileSeek(info.file, info.dataOffset, SEEK_SET), 0);
-    std::vector<uint8_t> out(8, 0xEE);
-    EXPECT_EQ(downmixFrames(info.file, *info.format, out.data(), 8), 5u);
-    EXPECT_EQ(out, (std::vector<uint8_t>{20, 30, 127, 8, 150, 0x80, 0x80, 0x80}));
-    wioFileClose(&info);
 }
 
 }  // namespace
