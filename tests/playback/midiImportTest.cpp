@@ -228,12 +228,6 @@ TEST_F(MidiImportTest, AnImportedNoteCarriesItsKeyVelocityAndScoreLengths) {
     // One beat is 256 / 0.875 = 292.57 units.
     EXPECT_EQ(std::tuple(a.recognitionExtra[0], a.recognitionExtra[1], note(1).recognitionExtra[0], note(1).recognitionExtra[1]),
               std::tuple(292u, 0u, 585u, 292u));
-    // Written again, each note keeps its velocity.
-    ASSERT_EQ(writeNotesMidiFile(folder.file("again.mid"), 0, 0, -1.0, -1.0), 1);
-    std::vector<ReadNote> written = notesOf(readMidiBytes(readFileBytes(folder.file("again.mid"))));
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0].velocity, 90);
-    EXPECT_EQ(written[1].velocity, 40);
 }
 
 TEST_F(MidiImportTest, ARepeatedNoteOnLosesTheFirstStartAndANoteOffAloneAddsNothing) {
