@@ -252,10 +252,12 @@ TEST_F(OpenWaveWorker, StoppingPartWayKeepsWhatWasAnalysed) {
 
 TEST_F(OpenWaveWorker, ASecondFileIsAppendedToTheOpenSong) {
     std::vector<uint8_t> first = toneBytes(220, 1.3);
-    std::vector<uint8_t> second = toneBytes(330, 1.1);
+    std::vector<uint8_t> second = toneBytes(329.63, 1.1);
     openAndWait(writeMono("first.wav", first));
     uint32_t firstBlocks = song.blockCount;
     ASSERT_EQ(firstBlocks, uint32_t(first.size() / 2 / BLOCK));
+    std::vector<Note> firstNotes(noteList.notes, noteList.notes + noteList.count);
+    ASSERT_FALSE(firstNotes.empty());
     openAndWait(writeMono("second.wav", second));
     uint32_t secondBlocks = uint32_t(second.size() / 2 / BLOCK);
     EXPECT_EQ(song.blockCount, firstBlocks + secondBlocks);
@@ -265,6 +267,14 @@ TEST_F(OpenWaveWorker, ASecondFileIsAppendedToTheOpenSong) {
     EXPECT_TRUE(std::equal(stored.begin(), stored.begin() + ptrdiff_t(split), first.begin()));
     EXPECT_TRUE(std::equal(stored.begin() + ptrdiff_t(split), stored.end(), second.begin()));
     EXPECT_EQ(storedIndexCounts(), std::pair(song.blockCount, song.blockCount));
+    // The first file's notes stay as they were; the second file's E4 follows them.
+    ASSERT_GT(noteList.count, int(firstNotes.size()));
+    for (size_t i = 0; i < firstNotes.size(); i++)
+        EXPECT_EQ(std::memcmp(&noteList.notes[i], &firstNotes[i], sizeof(Note)), 0) << "note " << i;
+    for (int i = int(firstNotes.size()); i < noteList.count; i++) {
+        EXPECT_EQ(noteList.notes[i].midiNote, 64);
+        EXPECT_GE(noteList.notes[i].waveStart, firstBlocks * BLOCK / double(RATE) - 1e-4);
+    }
     // The song keeps the first file's name.
     EXPECT_EQ(songNames.remembered[OUTPUT_WAVE], folder.file("first"));
     EXPECT_EQ(messageCount(), 0);

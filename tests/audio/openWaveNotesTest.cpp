@@ -1,5 +1,5 @@
 // The notes an opening recognises: the worker's chunk-by-chunk notes against the whole-song
-// analysis of the same audio, and a second file's notes appended after the first file's.
+// analysis of the same audio.
 // Recognition runs after every two seconds of audio, whatever the clock says.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 
 namespace {
 
-const uint32_t RATE = OPENING_RATE;
 const double SAME_TIME = 1e-4;   // seconds: note times both analyses place on the same block
 
 // The program's clock stands still: nothing the worker times takes any time.
@@ -89,23 +88,6 @@ TEST_F(OpenWaveNotes, TheWorkersNotesAreTheWholeSongAnalysisNotes) {
         bool near = false;
         for (const Note& m : chunked) near = near || (m.midiNote == n.midiNote && std::fabs(m.waveStart - n.waveStart) < 0.03);
         EXPECT_TRUE(near) << "note " << int(n.midiNote) << " at " << n.waveStart;
-    }
-}
-
-TEST_F(OpenWaveNotes, ASecondFilesNotesFollowTheFirstFilesNotesUnchanged) {
-    openAndWait(writeMono("melody.wav", melodyBytes(3.0)));
-    std::vector<Note> first = songNotes();
-    double firstEnd = songDuration();
-    ASSERT_GT(first.size(), 4u);
-    // E4 (329.63 Hz), held for 1.5 s.
-    openAndWait(writeMono("tone.wav", toSampleBytes(toneSignal(329.63, 8000.0, 1.5, RATE, {1.0, 0.6, 0.3}), 16)));
-    ASSERT_GT(noteList.count, int(first.size()));
-    for (size_t i = 0; i < first.size(); i++) EXPECT_TRUE(sameNote(noteList.notes[i], first[i])) << "note " << i;
-    for (int i = int(first.size()); i < noteList.count; i++) {
-        const Note& n = noteList.notes[i];
-        EXPECT_GE(n.waveStart, firstEnd - SAME_TIME);
-        EXPECT_LE(n.waveEnd, songDuration() + SAME_TIME);
-        EXPECT_EQ(n.midiNote, 64);
     }
 }
 
