@@ -124,6 +124,15 @@ TEST_F(Recording, ARecordingHoldsWhatWasCapturedAndTheNotesOfAnOpeningOfIt) {
     ASSERT_GE(recorded.size(), fed.size());
     EXPECT_TRUE(std::equal(fed.begin(), fed.end(), recorded.begin()));
     EXPECT_TRUE(std::all_of(recorded.begin() + long(fed.size()), recorded.end(), [](int16_t s) { return s == 0; }));
+    // The working file is finalised to the song's length, its marker gone and its header masked.
+    std::vector<uint8_t> file = plainWorkingFile();
+    uint32_t frames = uint32_t(std::llround(songDuration() * RATE));
+    EXPECT_EQ(recorded.size(), frames);
+    // The data bytes, the samples and the RIFF size.
+    EXPECT_EQ(std::tuple(getU32(file, 52), getU32(file, WORKING_WAVE_FACT_OFFSET), getU32(file, 4)),
+              std::tuple(frames * 2, frames, file.size() - 8));
+    EXPECT_FALSE(fileExists(sharedFilePath(RECORDING_MARKER_FILE)));
+    EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R');
     // The notes are the opening's, but for the last, which the silence after it may lengthen.
     ASSERT_GE(size_t(noteList.count), opened.size());
     for (size_t i = 0; i + 1 < opened.size(); i++) {
@@ -131,21 +140,6 @@ TEST_F(Recording, ARecordingHoldsWhatWasCapturedAndTheNotesOfAnOpeningOfIt) {
         EXPECT_NEAR(noteList.notes[i].waveStart, opened[i].waveStart, 1e-4) << "note " << i;
         EXPECT_NEAR(noteList.notes[i].waveEnd, opened[i].waveEnd, 1e-4) << "note " << i;
     }
-}
-
-TEST_F(Recording, TheWorkingFileIsFinalisedToTheSongsLength) {
-    useFeeder(writeMelody("melody.wav", 3.0));
-    recordFor(2.0);
-    std::vector<uint8_t> file = plainWorkingFile();
-    uint32_t frames = uint32_t(std::llround(songDuration() * RATE));
-    ASSERT_GT(frames, uint32_t(2.0 * RATE));
-    EXPECT_EQ(file.size(), WORKING_WAVE_HEADER_BYTES + frames * 2);
-    // The data bytes, the samples and the RIFF size.
-    EXPECT_EQ(std::tuple(getU32(file, 52), getU32(file, WORKING_WAVE_FACT_OFFSET), getU32(file, 4)),
-              std::tuple(frames * 2, frames, file.size() - 8));
-    EXPECT_FALSE(fileExists(sharedFilePath(RECORDING_MARKER_FILE)));
-    // At rest the working file is masked again.
-    EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R');
 }
 
 TEST_F(Recording, TheQualitySettingChoosesTheFormatOfANewSongButTheSongsFormatWinsWhenAppending) {
