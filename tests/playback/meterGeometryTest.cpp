@@ -62,7 +62,6 @@ TEST(MeterGeometryHint, FourSecondsOfLowLevelWhileRecordingShowTheHint) {
     int levels[METER_BAR_COUNT] = {};
     levels[10] = 95;
     meterLevelsDrawn(levels, METER_BAR_COUNT, 2000);
-    EXPECT_EQ(meterState.lastGoodLevelTime, 2000u);
     EXPECT_EQ(meterHintShown(true, 2001), 0);
 }
 

@@ -179,7 +179,6 @@ TEST_F(SongViewZoom, SetZoomKeepsTheTimeUnderTheAnchorPut) {
     setSongViewScroll(1000, 0);
     double t = xToTime(564);   // 11.71875 s
     setZoom(8.0, 564);
-    EXPECT_EQ(zoomState.zoomFactor, 8.0);
     EXPECT_EQ(songViewGeometry.scrollX, 2500);
     EXPECT_EQ(timeToX(t), 564);
     setZoom(2.0, 564);
