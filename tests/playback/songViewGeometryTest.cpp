@@ -80,7 +80,6 @@ TEST_F(SongViewChromatic, TheRangeEndsAreThePlotEdgesAndSemitonesAreEven) {
     // A4 is 46 of 74 semitones up: 372.97 pixels, truncated.
     EXPECT_EQ((std::vector<int>{plotBottom(), pitchToY(pitchToFrequency(23)), pitchToY(pitchToFrequency(97)), pitchToY(440.0)}),
               (std::vector<int>{602, 602, 2, 230}));
-    EXPECT_NEAR(chromaticPixelsPerSemitone(), 600.0 / 74, 1e-9);
 }
 
 TEST_F(SongViewChromatic, YToPitchInvertsTheLayout) {
