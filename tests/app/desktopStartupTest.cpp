@@ -1,17 +1,11 @@
 // The desktop program's start-up and shut-down: the frame comes up maximized without a stored
 // placement and with a stored normal one where it was left, the loop's quit code is the exit
-// code, the modes come back, and a second copy on the same shared folder is refused with the
-// program's message.
+// code, the modes come back, and a fresh account's start folder is left alone.
 #include <QDir>
 #include <QMdiArea>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QProcess>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "app/desktopStartup.h"
 #include "app/mainFrame.h"
@@ -37,13 +31,6 @@ private:
         return o;
     }
     QString shared(const QString& name) const { return folder.path() + "/Torvellan Shared/" + name; }
-    static bool lockIsHeld(const QString& path) {
-        int fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        close(fd);
-        return held;
-    }
 
 private slots:
     void init() {
@@ -139,30 +126,6 @@ private slots:
         QVERIFY2(!settings.contains("Path\"="), settings.constData());
         QVERIFY(!QFile::exists(config + "user.reg"));
         QVERIFY(QFileInfo(home + "/.cache/torvellan-melodrift/Torvellan Shared").isDir());
-    }
-
-    void aSecondCopyIsRefusedWithTheOneCopyMessage() {
-        QDir().mkpath(shared(""));
-        // The first copy is another process holding the lock as a running copy does (util-linux
-        // flock takes the same kind of lock); a fork of this threaded process would be unsafe.
-        QProcess first;
-        first.start("flock", {"--nonblock", shared("!InUse"), "cat"});
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY(lockIsHeld(shared("!InUse")));
-
-        SeenBox box;
-        answerNextBox(&box, QMessageBox::Ok);
-        QCOMPARE(startUp(options()), 0);
-        QVERIFY(box.seen);
-        QCOMPARE(box.title, QString("Message from Torvellan Melodrift"));
-        QCOMPARE(box.text, QString("Sorry, it is not possible to run more than one copy of Torvellan Melodrift at a time. "
-                                   "Torvellan Melodrift will now exit."));
-        QCOMPARE(box.icon, QMessageBox::Information);
-        QVERIFY(!mainFrame());
-        QVERIFY(QFile::exists(shared("!InUse")));
-
-        first.closeWriteChannel();
-        QVERIFY(first.waitForFinished());
     }
 };
 

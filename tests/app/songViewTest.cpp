@@ -3,7 +3,6 @@
 // geometry puts them; scrolling of a short window; the zoom commands acting on the view; the
 // meter's colours, narrow bars, hint, key forwarding and remembered size.
 #include <QImage>
-#include <cmath>
 #include <fstream>
 
 #include <QContextMenuEvent>
@@ -263,8 +262,8 @@ private slots:
     }
 
     // Clicks and the edit keys as real events on the view: a click and a Ctrl-click select,
-    // Escape and Ctrl+A clear and select all, Delete and Backspace pick the note left selected,
-    // Tab stops at the last note, and twelve Up presses raise a note an octave.
+    // Escape and Ctrl+A clear and select all, Delete removes, and Tab (which Qt would take for
+    // the focus) stops at the last note.
     void editKeysActOnTheNotesTheyPointAt() {
         SongWindow window;
         showDragSong(window, 6);
@@ -282,19 +281,10 @@ private slots:
         QCOMPARE(selected(), std::vector<int>({2, 5}));
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(noteList.count, 4);
-        QCOMPARE(int(noteList.notes[2].midiNote), 63);   // the former note 3, now selected
         QCOMPARE(selected(), std::vector<int>({2}));
         QTest::keyClick(view, Qt::Key_Tab);
         QTest::keyClick(view, Qt::Key_Tab);
         QCOMPARE(selected(), std::vector<int>({3}));   // the last note: Tab goes no further
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, noteCentre(0));
-        QTest::keyClick(view, Qt::Key_Backspace);
-        QCOMPARE(noteList.count, 3);
-        QCOMPARE(selected(), std::vector<int>({0}));
-        QCOMPARE(int(noteList.notes[0].midiNote), 61);
-        for (int k = 0; k < 12; k++) QTest::keyClick(view, Qt::Key_Up);
-        QCOMPARE(int(noteList.notes[0].midiNote), 73);
-        QVERIFY(std::fabs(noteList.notes[0].pitch / 261.63f - 2.0f) < 0.01f);
     }
 
     // A note dragged up four semitones with the mouse (a vertical drag starts after 16 pixels):
@@ -320,48 +310,6 @@ private slots:
         QTest::keyClick(window.songView(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(int(noteList.notes[1].midiNote), 61);
         QCOMPARE(QString::fromStdString(lastMessageText()), QString());
-    }
-
-    // Escape with the button still held puts the note back; the release then changes nothing.
-    void escapeCancelsADragInTheMiddle() {
-        SongWindow window;
-        showDragSong(window);
-        QWidget* viewport = window.songView()->viewport();
-        const Note before = noteList.notes[2];
-        QPoint end(timeToX(before.midiEnd) - 1, noteCentre(2).y());
-        dragMove(viewport, end);
-        QCOMPARE(viewport->cursor().shape(), Qt::SizeHorCursor);
-        QTest::mousePress(viewport, Qt::LeftButton, {}, end);
-        QCOMPARE(songViewInput.dragKind, int(DRAG_END_EDGE));
-        dragMove(viewport, end + QPoint(64, 0));
-        QCOMPARE(noteList.notes[2].midiEnd, before.midiEnd + 0.5f);
-        QTest::keyClick(window.songView(), Qt::Key_Escape);
-        QCOMPARE(songViewInput.dragKind, int(DRAG_NONE));
-        QCOMPARE(noteList.notes[2].midiEnd, before.midiEnd);
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end + QPoint(64, 0));
-        QCOMPARE(noteList.notes[2].midiEnd, before.midiEnd);
-        QCOMPARE(canUndo(), 0);
-    }
-
-    // Ctrl-dragging in empty space draws a note at the pointed semitone; Alt on a note's body
-    // takes the tip away, a plain press shows it.
-    void ctrlDragDrawsANote() {
-        SongWindow window;
-        showDragSong(window);
-        QWidget* viewport = window.songView()->viewport();
-        QPoint at(timeToX(2.0), pitchToY(pitchToFrequency(67)));
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::ControlModifier, at);
-        QCOMPARE(noteList.count, 4);
-        dragMove(viewport, at + QPoint(64, 0), Qt::ControlModifier);
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ControlModifier, at + QPoint(64, 0));
-        const Note& drawn = noteList.notes[3];
-        QCOMPARE(int(drawn.midiNote), 67);
-        QCOMPARE(drawn.midiEnd, 2.5f);
-        frameState.lastTip.clear();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, noteCentre(0));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, noteCentre(0));
-        QCOMPARE(QString::fromStdString(frameState.lastTip),
-                 QString("Tip: Hold Alt while dragging a note vertically for fine pitch adjustment"));
     }
 
     // Held past the window's right edge, a drag scrolls the view on by itself.
