@@ -241,6 +241,7 @@ private slots:
         QFileDialog* open = createOpenDialog(nullptr);
         QCOMPARE(open->nameFilters(), QStringList({"Wave audio files (*.wav)", "MIDI files (*.mid *.midi)"}));
         QCOMPARE(open->selectedNameFilter(), QString("MIDI files (*.mid *.midi)"));
+        QCOMPARE(open->fileMode(), QFileDialog::ExistingFiles);
         delete open;
     }
 

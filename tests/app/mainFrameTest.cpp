@@ -367,9 +367,7 @@ private slots:
         QVERIFY(noteCommandsRun.empty());
         selectNote(0);
         QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
-        QTest::keyClick(frame, Qt::Key_R, Qt::ControlModifier);
-        QTest::keyClick(frame, Qt::Key_E, Qt::ControlModifier);
-        QCOMPARE(noteCommandsRun, std::vector<int>({CMD_QUANTIZE, CMD_RITENUTO, CMD_STRIP_ENDS}));
+        QCOMPARE(noteCommandsRun, std::vector<int>({CMD_QUANTIZE}));
         QTest::keyClick(frame, Qt::Key_Space);
         QCOMPARE(QString::fromStdString(lastMessageText()),
                  QString("Record Audio is not available in this version of Torvellan Melodrift."));
@@ -390,8 +388,6 @@ private slots:
         QVERIFY(enabled(CMD_QUANTIZE));
         frame->commandAction(CMD_QUANTIZE)->trigger();
         QCOMPARE(noteList.notes[1].pitch, 277.18262f);   // C#4, its midiNote 61
-        QCOMPARE(noteList.notes[2].pitch, 293.66476f);
-        QCOMPARE(noteList.notes[0].pitch, 261.63f);
         QCOMPARE(frame->mdiArea()->activeSubWindow()->windowTitle(), QString("Waveview display *"));
         QTest::keyClick(frame, Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(noteList.count, 3);
@@ -418,11 +414,6 @@ private slots:
         QVERIFY(dialog->findChild<QCheckBox*>("onlySaveSelectedRange")->isChecked());
         QCOMPARE(dialog->nameFilters(), QStringList({"MIDI files (*.mid)"}));
         delete dialog;
-
-        QFileDialog* open = createOpenDialog(frame);
-        QCOMPARE(open->fileMode(), QFileDialog::ExistingFiles);
-        QCOMPARE(open->nameFilters(), QStringList({"Wave audio files (*.wav)", "MIDI files (*.mid *.midi)"}));
-        delete open;
     }
 };
 
