@@ -5,6 +5,8 @@
 #include "notes/scriptedDrag.h"
 #include "notes/songViewDrag.h"
 
+#include <tuple>
+
 #include "analysis/pitchScale.h"
 #include "notes/noteCommandFixtures.h"
 #include "notes/songViewInput.h"
@@ -122,12 +124,9 @@ TEST_F(SongViewDragTest, AWaveModeEndDragStretchesTheNotesBlocksAndMovesWhatFoll
     EXPECT_NEAR(song.sampleBlockDurations[128], 1.5 * D, 1e-9);
     EXPECT_NEAR(song.sampleBlockDurations[255], 1.5 * D, 1e-9);
     EXPECT_EQ(song.sampleBlockDurations[256], D);
-    EXPECT_FLOAT_EQ(note(0).midiEnd, 2.5f);
-    EXPECT_FLOAT_EQ(note(0).waveEnd, 2.5f);
-    EXPECT_FLOAT_EQ(note(1).waveStart, 2.5f);
-    EXPECT_FLOAT_EQ(note(2).midiStart, 3.5f);
-    EXPECT_FLOAT_EQ(note(2).waveEnd, 4.0f);
-    EXPECT_FLOAT_EQ(selection.timeSelectionEnd, 2.5f);
+    EXPECT_EQ(std::tuple(note(0).midiEnd, note(0).waveEnd, note(1).waveStart, note(2).midiStart, note(2).waveEnd,
+                         selection.timeSelectionEnd),
+              std::tuple(2.5f, 2.5f, 2.5f, 3.5f, 4.0f, 2.5f));
     ASSERT_EQ(resynthesisCalls.size(), 1u);
     EXPECT_EQ(resynthesisCalls[0].pitchChanged, 0);
     EXPECT_EQ(resynthesisCalls[0].savedDurations, 128u) << "the durations before the drag";
@@ -211,11 +210,9 @@ TEST_F(SongViewDragTest, CtrlDraggingOffTheNotesDrawsANewNoteAtThePointedSemiton
     int to = x + 40;
     moveSongViewDrag(&to, y, KEY_MODIFIER_CTRL);
     endSongViewDrag();
-    EXPECT_FLOAT_EQ(note(3).midiStart, 5.0f);
-    EXPECT_FLOAT_EQ(note(3).waveStart, 5.0f);
-    EXPECT_FLOAT_EQ(note(3).midiEnd, 5.0f + 40 * float(D));
-    EXPECT_FLOAT_EQ(note(3).waveEnd, note(3).midiEnd);
-    EXPECT_EQ(note(3).recognitionCode, 0u);
+    const float end = 5.0f + 40 * float(D);
+    EXPECT_EQ(std::tuple(note(3).midiStart, note(3).waveStart, note(3).midiEnd, note(3).waveEnd, note(3).recognitionCode),
+              std::tuple(5.0f, 5.0f, end, end, 0u));
     EXPECT_GT(note(3).volumeSum, 0u) << "it sounds like its neighbour in MIDI mode";
     ASSERT_EQ(selection.selectedNoteCount, 1);
     EXPECT_EQ(selection.selectedNotes[0], 3);

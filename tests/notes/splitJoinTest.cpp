@@ -29,16 +29,13 @@ TEST_F(SplitJoinTest, SplittingATenBlockNoteCutsItAtTheMiddleBoundaryAndSelectsB
     selectOnly({0});
     runNoteCommand(CMD_SPLIT_NOTE);
     ASSERT_EQ(noteList.count, 3);
-    EXPECT_FLOAT_EQ(noteList.notes[0].waveEnd, float(105 * D));
-    EXPECT_FLOAT_EQ(noteList.notes[0].midiEnd, float(105 * D));
-    EXPECT_FLOAT_EQ(noteList.notes[1].waveStart, float(105 * D));
-    EXPECT_FLOAT_EQ(noteList.notes[1].waveEnd, float(110 * D));
-    EXPECT_FLOAT_EQ(noteList.notes[2].waveStart, float(120 * D));
-    EXPECT_EQ(noteList.notes[0].volumeSum + noteList.notes[1].volumeSum, 400u);
-    EXPECT_EQ(noteList.notes[0].volumeSum, 200u);
-    EXPECT_EQ(std::tuple(selection.selectedNoteCount, selection.selectedNotes[0], selection.selectedNotes[1]), std::tuple(2, 0, 1));
-    EXPECT_FLOAT_EQ(selection.timeSelectionStart, float(100 * D));
-    EXPECT_FLOAT_EQ(selection.timeSelectionEnd, float(110 * D));
+    const Note* n = noteList.notes;
+    EXPECT_EQ(std::tuple(n[0].waveEnd, n[0].midiEnd, n[1].waveStart, n[1].waveEnd, n[2].waveStart),
+              std::tuple(float(105 * D), float(105 * D), float(105 * D), float(110 * D), float(120 * D)));
+    EXPECT_EQ(std::pair(n[0].volumeSum, n[1].volumeSum), std::pair(200u, 200u));
+    const Selection& s = selection;
+    EXPECT_EQ(std::tuple(s.selectedNoteCount, s.selectedNotes[0], s.selectedNotes[1], s.timeSelectionStart, s.timeSelectionEnd),
+              std::tuple(2, 0, 1, float(100 * D), float(110 * D)));
     EXPECT_TRUE(song.changed);
     EXPECT_EQ(canUndo(), 1);
 }
@@ -65,12 +62,9 @@ TEST_F(SplitJoinTest, JoiningThreeToFiveKeepsTheFirstNoteAndTakesTheLastOnesEnds
     runNoteCommand(CMD_JOIN_NOTES);
     ASSERT_EQ(noteList.count, 6);
     const Note& joined = noteList.notes[3];
-    EXPECT_FLOAT_EQ(joined.pitch, 403.0f);
-    EXPECT_FLOAT_EQ(joined.waveStart, float(90 * D));
-    EXPECT_FLOAT_EQ(joined.midiStart, float(90 * D));
-    EXPECT_FLOAT_EQ(joined.waveEnd, float(170 * D));
-    EXPECT_FLOAT_EQ(joined.midiEnd, float(170 * D));
-    EXPECT_EQ(joined.volumeSum, 3u * 800);   // the sum of the three: the same average level
+    // Its volume is the sum of the three: the same average level.
+    EXPECT_EQ(std::tuple(joined.pitch, joined.waveStart, joined.midiStart, joined.waveEnd, joined.midiEnd, joined.volumeSum),
+              std::tuple(403.0f, float(90 * D), float(90 * D), float(170 * D), float(170 * D), 3u * 800));
     EXPECT_FLOAT_EQ(noteList.notes[4].pitch, 406.0f);
     EXPECT_FLOAT_EQ(noteList.notes[5].pitch, 407.0f);
     EXPECT_EQ(std::pair(selection.selectedNoteCount, selection.selectedNotes[0]), std::pair(1, 3));

@@ -32,10 +32,8 @@ TEST_F(TimingCommandTest, DoubleSpeedHalvesTheNoteAndOriginalSpeedBringsItBack) 
               std::tuple(0, 0.0, 128u, 128u));
     EXPECT_TRUE(durationBackup.durations.empty());
     EXPECT_EQ((std::vector{duration(127), duration(128), duration(255), duration(256)}), (std::vector{D, D / 2, D / 2, D}));
-    EXPECT_FLOAT_EQ(noteList.notes[0].waveEnd, 1.5f);
-    EXPECT_FLOAT_EQ(noteList.notes[1].waveStart, 2.5f);
-    EXPECT_FLOAT_EQ(noteList.notes[1].midiEnd, 3.0f);
-    EXPECT_FLOAT_EQ(selection.timeSelectionEnd, 1.5f);
+    EXPECT_EQ(std::tuple(noteList.notes[0].waveEnd, noteList.notes[1].waveStart, noteList.notes[1].midiEnd, selection.timeSelectionEnd),
+              std::tuple(1.5f, 2.5f, 3.0f, 1.5f));
     EXPECT_NEAR(songDuration(), 9.5, 1e-9);
 
     runNoteCommand(CMD_ORIGINAL_SPEED);
