@@ -52,25 +52,21 @@ TEST_F(SelectionMembers, SelectingTwiceKeepsOneEntryAndIndicesOutsideTheListAreR
 TEST_F(SelectionMembers, RangesGiveTheSmallestAndLargestIndexOrZerosWhenNothingIsSelected) {
     int lowest = -7, highest = -7;
     selectedNoteRange(lowest, highest);
-    EXPECT_EQ(lowest, 0);
-    EXPECT_EQ(highest, 0);
+    EXPECT_EQ(std::pair(lowest, highest), std::pair(0, 0));
     select({3, 5, 1});
     selectedNoteRange(lowest, highest);
-    EXPECT_EQ(lowest, 1);
-    EXPECT_EQ(highest, 5);
+    EXPECT_EQ(std::pair(lowest, highest), std::pair(1, 5));
 
     lowest = highest = -7;
     selectedBarlineRange(lowest, highest);
-    EXPECT_EQ(lowest, 0);
-    EXPECT_EQ(highest, 0);
+    EXPECT_EQ(std::pair(lowest, highest), std::pair(0, 0));
     ASSERT_EQ(selectBarline(2), 1);
     ASSERT_EQ(selectBarline(0), 1);
     int position = -1;
     EXPECT_EQ(isBarlineSelected(0, &position), 1);
     EXPECT_EQ(position, 1);
     selectedBarlineRange(lowest, highest);
-    EXPECT_EQ(lowest, 0);
-    EXPECT_EQ(highest, 2);
+    EXPECT_EQ(std::pair(lowest, highest), std::pair(0, 2));
 }
 
 TEST_F(SelectionMembers, OnlyTwoOrMoreNotesWithoutAGapAreContiguous) {
