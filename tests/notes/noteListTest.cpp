@@ -90,11 +90,9 @@ TEST_F(NoteListLimits, IndicesOutsideTheListsAreRefused) {
               std::vector<int>(9, 0));
     validateBarlineTime(1);
     validateBarlineTime(-1);
-    EXPECT_EQ(noteList.count, 1);
-    EXPECT_EQ(barlineList.count, 1);
+    EXPECT_EQ(std::pair(noteList.count, barlineList.count), std::pair(1, 1));
     resetNoteList();   // the song closes
-    EXPECT_EQ(noteList.count, 0);
-    EXPECT_EQ(barlineList.count, 0);
+    EXPECT_EQ(std::pair(noteList.count, barlineList.count), std::pair(0, 0));
 }
 
 // ---- note times ----
@@ -132,10 +130,8 @@ TEST_F(NoteListTimes, AStartInsideThePreviousNoteMovesToItsEndAndASqueezedNoteGr
     note.waveStart = 1.95f;                // inside note 0's wave span
     note.waveEnd = float(2.0 + D);         // one block past note 0's end
     EXPECT_EQ(validateNoteTimes(1, false), 1);
-    EXPECT_DOUBLE_EQ(note.midiStart, 2.0);
-    EXPECT_DOUBLE_EQ(note.midiEnd, 4.0) << "still long enough: its end stays";
-    EXPECT_DOUBLE_EQ(note.waveStart, 2.0);
-    EXPECT_DOUBLE_EQ(note.waveEnd, 2.0 + 2 * D);
+    // Its MIDI span is still long enough: its end stays.
+    EXPECT_EQ(std::tuple(note.midiStart, note.midiEnd, note.waveStart, note.waveEnd), std::tuple(2.0f, 4.0f, 2.0f, float(2.0 + 2 * D)));
 }
 
 TEST_F(NoteListTimes, ANoteLastsFromOneAndAHalfBlocksToThirtySeconds) {
@@ -158,8 +154,7 @@ TEST_F(NoteListTimes, NegativeTimesAndTimesThatAreNotNumbersBecomeZero) {
     addNote(-0.5f, 1.0f);
     noteList.notes[0].waveStart = -0.25f;
     EXPECT_EQ(validateNoteTimes(0, false), 1);
-    EXPECT_EQ(noteList.notes[0].midiStart, 0.0f);
-    EXPECT_EQ(noteList.notes[0].waveStart, 0.0f);
+    EXPECT_EQ(std::pair(noteList.notes[0].midiStart, noteList.notes[0].waveStart), std::pair(0.0f, 0.0f));
     noteList.notes[0] = noteSpanning(1.0f, 2.0f);
     noteList.notes[0].waveEnd = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(validateNoteTimes(0, false), 0) << "the wave span now ends at 0, before it starts";
@@ -173,8 +168,7 @@ TEST_F(NoteListTimes, NegativeTimesAndTimesThatAreNotNumbersBecomeZero) {
 TEST_F(NoteListTimes, TimesBeyondTheSongComeBackToItsEndUnlessTheNoteStandsAlone) {
     addNote(9.5f, 12.0f);
     EXPECT_EQ(validateNoteTimes(0, false), 1);
-    EXPECT_EQ(noteList.notes[0].midiEnd, 10.0f);
-    EXPECT_EQ(noteList.notes[0].waveEnd, 10.0f);
+    EXPECT_EQ(std::pair(noteList.notes[0].midiEnd, noteList.notes[0].waveEnd), std::pair(10.0f, 10.0f));
 
     noteList.notes[0] = noteSpanning(9.5f, 12.0f);
     EXPECT_EQ(validateNoteTimes(0, true), 1);

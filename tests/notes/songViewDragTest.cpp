@@ -106,11 +106,9 @@ TEST_F(SongViewDragTest, ABodyDragUpASemitoneMovesTheNoteItsBlocksAndItsAudio) {
 TEST_F(SongViewDragTest, ASidewaysBodyDragMovesTheNoteInMidiModeOnlyAndStopsAtItsNeighbour) {
     displayModes.playbackMode = PLAYBACK_MODE_MIDI;
     ASSERT_EQ(dragByPixels(DRAG_NOTE_BODY, 2, 40, 0, 0), 1);
-    EXPECT_FLOAT_EQ(note(2).midiStart, 3.0f + 40 * float(D));
-    EXPECT_FLOAT_EQ(note(2).waveEnd, 3.5f + 40 * float(D));
+    EXPECT_EQ(std::pair(note(2).midiStart, note(2).waveEnd), std::pair(3.0f + 40 * float(D), 3.5f + 40 * float(D)));
     ASSERT_EQ(dragByPixels(DRAG_NOTE_BODY, 2, -200, 0, 0), 1);
-    EXPECT_FLOAT_EQ(note(2).midiStart, 2.5f) << "stops at the note before, keeping its length";
-    EXPECT_FLOAT_EQ(note(2).midiEnd, 3.0f);
+    EXPECT_EQ(std::pair(note(2).midiStart, note(2).midiEnd), std::pair(2.5f, 3.0f)) << "stops at the note before, keeping its length";
     displayModes.playbackMode = PLAYBACK_MODE_WAVE;
     ASSERT_EQ(dragByPixels(DRAG_NOTE_BODY, 2, 40, 0, 0), 1);
     EXPECT_FLOAT_EQ(note(2).midiStart, 2.5f) << "Wave mode moves no note off its audio";
@@ -186,9 +184,7 @@ TEST_F(SongViewDragTest, EscapeInTheMiddleOfADragPutsEverythingBackWithoutAnUndo
     moveSongViewDrag(&far, y, 0);
     ASSERT_GT(song.sampleBlockDurations[200], D);
     handleSongViewCode(CODE_ESCAPE);
-    EXPECT_EQ(song.sampleBlockDurations[200], D);
-    EXPECT_FLOAT_EQ(note(0).midiEnd, 2.0f);
-    EXPECT_FLOAT_EQ(note(2).midiStart, 3.0f);
+    EXPECT_EQ(std::tuple(song.sampleBlockDurations[200], note(0).midiEnd, note(2).midiStart), std::tuple(D, 2.0f, 3.0f));
 }
 
 TEST_F(SongViewDragTest, AClickWithoutMovementIsNoEdit) {
@@ -270,8 +266,7 @@ TEST_F(SongViewDragTest, NudgeMovesNotesThatDoNotTouchTheirNeighbourByOneBlock) 
     displayModes.playbackMode = PLAYBACK_MODE_MIDI;
     selectOnly({2});
     handleSongViewCode(CODE_NUDGE_RIGHT);
-    EXPECT_FLOAT_EQ(note(2).midiStart, 3.0f + float(D));
-    EXPECT_FLOAT_EQ(note(2).waveEnd, 3.5f + float(D));
+    EXPECT_EQ(std::pair(note(2).midiStart, note(2).waveEnd), std::pair(3.0f + float(D), 3.5f + float(D)));
     handleSongViewCode(CODE_NUDGE_LEFT);
     EXPECT_FLOAT_EQ(note(2).midiStart, 3.0f);
     selectOnly({1});
