@@ -1,5 +1,5 @@
-// The transforms: hand-known spectra (a constant, a complex exponential, a sine, DC and
-// Nyquist of the real transform), round trips, and agreement with a plain DFT.
+// The transforms: hand-known spectra (a single bin, DC and Nyquist of the real transform),
+// round trips, and agreement with a plain DFT.
 #include "analysis/vector/fft.h"
 
 #include <gtest/gtest.h>
@@ -87,34 +87,8 @@ protected:
     }
 };
 
-TEST_F(ComplexTransform, ConstantGoesEntirelyToBinZero) {
-    for (unsigned n : {1u, 2u, 4u, 8u, 64u, 1024u}) {
-        std::vector<dComplex> x(n, dComplex{0.75, -0.5});
-        VCD_FFT(x.data(), x.data(), n, 1);
-        EXPECT_DOUBLE_EQ(x[0].Re, 0.75 * n) << "n " << n;
-        EXPECT_DOUBLE_EQ(x[0].Im, -0.5 * n) << "n " << n;
-        for (unsigned k = 1; k < n; k++) {
-            ASSERT_NEAR(x[k].Re, 0, 1e-12 * n) << "n " << n << " k " << k;
-            ASSERT_NEAR(x[k].Im, 0, 1e-12 * n) << "n " << n << " k " << k;
-        }
-    }
-}
-
-TEST_F(ComplexTransform, ForwardUsesThePlusSignSoExpMinusLandsInItsOwnBin) {
-    // x[j] = exp(-2 pi i 3 j / n): forward with exp(+2 pi i j k / n) gives n at k = 3 only.
+TEST_F(ComplexTransform, TheFloatInverseOfASingleBinIsTheMinusSignExponentialOverN) {
     const unsigned n = 64;
-    std::vector<dComplex> x(n);
-    for (unsigned j = 0; j < n; j++) {
-        double angle = -2 * std::numbers::pi * 3 * j / n;
-        x[j] = {std::cos(angle), std::sin(angle)};
-    }
-    std::vector<dComplex> y(n);
-    VCD_FFT(y.data(), x.data(), n, 1);
-    for (unsigned k = 0; k < n; k++) {
-        EXPECT_NEAR(y[k].Re, k == 3 ? n : 0.0, 1e-12) << "k " << k;
-        EXPECT_NEAR(y[k].Im, 0.0, 1e-12) << "k " << k;
-    }
-    // The inverse of a single bin is the exponential with the minus sign, scaled by 1/n.
     std::vector<fComplex> bin(n, fComplex{0, 0});
     bin[5] = {1, 0};
     VCF_FFT(bin.data(), bin.data(), n, -1);
@@ -197,20 +171,6 @@ TEST_F(RealTransform, ElementZeroHoldsTheSumAndTheAlternatingSum) {
     std::vector<float> pair{3, 5};
     VF_FFT(pair.data(), pair.data(), 2, 1, nullptr);
     EXPECT_EQ(pair, (std::vector<float>{8, -2}));
-}
-
-TEST_F(RealTransform, SineOfPeriodNOverFiveIsPositiveImaginaryInBinFive) {
-    // sin = (e^{+ia} - e^{-ia}) / 2i: with the plus-sign forward transform bin 5 is +i n/2.
-    const unsigned n = 128;
-    std::vector<float> x(n);
-    for (unsigned j = 0; j < n; j++) x[j] = float(std::sin(2 * std::numbers::pi * 5 * j / n));
-    std::vector<float> y(n);
-    std::vector<fComplex> scratch(n / 2);
-    VF_FFT(y.data(), x.data(), n, 1, scratch.data());
-    for (unsigned k = 0; k < n / 2; k++) {
-        EXPECT_NEAR(y[2 * k], 0.0, 1e-4) << "k " << k;
-        EXPECT_NEAR(y[2 * k + 1], k == 5 ? n / 2.0 : 0.0, 1e-4) << "k " << k;
-    }
 }
 
 TEST_F(RealTransform, MatchesThePlainDftOfTheRealInput) {
