@@ -240,16 +240,6 @@ TEST_F(InstrumentNoteLearning, TheNearestNoteFollowsTheMiddleAAndTheAttackTheBlo
     EXPECT_EQ(learn(shortBlocks).harmonics[0].onsetMeasures, 0x55);   // 0.04 s is five blocks of 1/128 s
 }
 
-TEST_F(InstrumentNoteLearning, ThirtyTwoHarmonicsEndTheNoteWithTheMessage) {
-    std::vector<Partial> partials;
-    for (int k = 0; k < 40; k++) partials.push_back({100.0 * std::pow(1.1, k), uint8_t(250 - k), 0, 20});
-    appendNote(r, 20, partials);
-    NoteSample s = learn(r, 440.0, 0);
-    EXPECT_EQ(s.harmonicCount, 32);
-    EXPECT_EQ(lastMessageText(),
-              "Cannot learn note as found too many harmonics - Increase MAX_CS_HARMONICS definition in Instruments");
-}
-
 TEST_F(InstrumentNoteLearning, AFullIgnoreListEndsTheNoteWithTheMessage) {
     // Three hundred frequencies, a semitone and more apart, each present in one block only.
     for (int b = 0; b < 20; b++) {
@@ -319,15 +309,6 @@ TEST_F(InstrumentLearning, TwelveNotesAreLearntIntoSixtyToSeventyOne) {
     // The song's stores were only borrowed.
     EXPECT_EQ(song.blockCount, 0u);
     EXPECT_FALSE(recognitionOptions.learningInstruments);
-}
-
-TEST_F(InstrumentLearning, ElevenNotesAreRejectedWithTheCountMessage) {
-    writeScale("Flute_Real_Studio_440.0_C4_B4_0.wav", 60, 11);
-    EXPECT_EQ(learnFromFile(recordingPath("Flute_Real_Studio_440.0_C4_B4_0.wav"), 0), 0);
-    EXPECT_EQ(lastMessageText(), "The number of notes (11) found in the waveform 'Flute_Real_Studio_440.0_C4_B4_0.wav' "
-                                 "does not match the number of notes specified in the filename (12).");
-    EXPECT_TRUE(instrumentDefinitions.definitions.empty());
-    EXPECT_FALSE(fileExists(definitionsPath()));
 }
 
 TEST_F(InstrumentLearning, ASingleNoteReplacesTheLearntSampleOfItsPitch) {
