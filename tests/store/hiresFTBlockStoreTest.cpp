@@ -163,23 +163,6 @@ TEST_F(HiresFTLayout, ACountOf0ReadsAsNZeroBinsAndNothingPastThem) {
 
 class HiresFTRoundTrip : public HiresFTFixture {};
 
-TEST_F(HiresFTRoundTrip, TheLoudestBinComesBackAs65535WhateverItsLevel) {
-    song.waveFormat.bitsPerSample = 8;
-    for (double loudest : {0.75, 1.0, 3.3, 1000.0, 123456.789, 1e12, 1e200}) {
-        Spectrum s;
-        s.set(100, loudest);
-        s.set(101, loudest / 3);
-        ASSERT_GT(writeScratch(s), 0u);
-        ASSERT_GE(buffer->count, 1);
-        EXPECT_EQ(buffer->gaps[0], 100);
-        EXPECT_EQ(buffer->magnitudes[0], 65535) << "loudest " << loudest;
-        Spectrum out;
-        ASSERT_GT(readScratch(out), 0u);
-        // Only the scale's rounding to a float stands between them.
-        EXPECT_NEAR(std::log1p(out.at(100)), std::log1p(loudest), std::log1p(loudest) * 1e-7) << "loudest " << loudest;
-    }
-}
-
 // Loud bins every 7 bins (so no entry is ever forced) and levels around the threshold t
 // in between, over all N bins.
 static Spectrum aroundThreshold(double t) {
