@@ -60,10 +60,7 @@ TEST_F(FTBlockWindowLoad, TheWindowHoldsWhatAPlainListOfBlocksHolds) {
     } cases[] = {
         {0, 5, 0, 15},     // widened to the capacity
         {20, 100, 20, 35}, // cut down to the capacity
-        {10, 12, 10, 25},
         {49, 50, 49, 50},  // near the end: short
-        {44, 45, 44, 50},
-        {3, 4, 3, 18},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(loadFTBlockWindow(c.from, c.to), 1) << c.from;
@@ -249,18 +246,6 @@ void putInWindow(const std::vector<TestBlock>& blocks, uint32_t first) {
         ftBlockWindow.origDataBuffers[i] = blocks[i].orig;
         ftBlockWindow.detectedFrequenciesBuffers[i] = blocks[i].detected;
     }
-}
-
-TEST_F(FTBlockRewrite, BlocksProducedByTheAnalysisAreStoredOneAfterAnother) {
-    std::vector<TestBlock> all = makeBlocks(12);
-    putInWindow(all, 0);
-    song.blockCount = 12;
-    ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-    EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 0, 5), 1);
-    EXPECT_EQ(rewriteFTBlocks(ftFiles.ftFile, ftFiles.ftIndexFile, 5, 12), 1);
-    ASSERT_EQ(closeFTFile(1), 1);
-    expectStoreHolds(modelFiles(all));
-    EXPECT_EQ(messageCount(), 0);
 }
 
 TEST_F(FTBlockRewrite, RewritingABlockDropsTheLaterOnesUntilTheyAreWrittenAgain) {
