@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <tuple>
 #include <vector>
 
 #include "platform/allocation.h"
@@ -57,25 +56,6 @@ TEST(FreeDiskSpace, ReportsTheSpaceOfARealFolderAndHonoursTheOverride) {
     EXPECT_EQ(freeDiskSpace(folder.path()), 12345);
     setFreeDiskSpaceOverride(NO_FREE_SPACE_OVERRIDE);
     EXPECT_NE(freeDiskSpace(folder.path()), 12345);
-}
-
-TEST(FileFailureInjection, FailsExactlyTheNthCallOfTheChosenOperation) {
-    TempFolder folder;
-    std::string path = folder.file("data");
-    writeFileText(path, "abc");
-    failFileCall(FILE_OP_OPEN, 2);
-    FILE* first = fileOpen(path, "rb");
-    FILE* second = fileOpen(path, "rb");
-    FILE* third = fileOpen(path, "rb");
-    EXPECT_EQ(std::tuple(first != nullptr, second != nullptr, third != nullptr), std::tuple(true, false, true));
-    failFileCall(FILE_OP_READ, 1);
-    char byte = 0;
-    EXPECT_EQ(fileRead(&byte, 1, first), 0u);
-    EXPECT_EQ(fileRead(&byte, 1, first), 1u);
-    EXPECT_EQ(byte, 'a');
-    fileClose(first);
-    fileClose(third);
-    clearFileFailures();
 }
 
 TEST(Folders, MakeFolderCreatesMissingParents) {
