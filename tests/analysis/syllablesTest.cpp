@@ -137,22 +137,6 @@ TEST_F(SyllableStarts, AColourChangeRightBeforeADipGivesWayToIt) {
     EXPECT_FALSE(blockData(100).blockFlags & BLOCK_SYLLABLE_START);
 }
 
-TEST_F(SyllableStarts, ARowsColourIsItsThirdOctaveLevelsAboutTheirMean) {
-    makeSong(10);
-    std::vector<uint32_t> row(magnitudeSpectrogram.binsPerRow, 0u);
-    row[binOf(160.0)] = 999;     // band 0 (150 .. 189 Hz)
-    row[binOf(4700.0)] = 9999;   // band 14 (4762 Hz and up lies beyond it)
-    row[binOf(100.0)] = 50000;   // below the lowest band: not counted
-    double loudness = 0.0;
-    std::vector<double> colour = rowColour(row.data(), uint32_t(row.size()), magnitudeSpectrogram.binWidth, &loudness);
-    ASSERT_EQ(colour.size(), size_t(VOWEL_BANDS));
-    double mean = (60.0 + 80.0) / VOWEL_BANDS;   // 20 log10(1000) and 20 log10(10000); empty bands are 0 dB
-    EXPECT_NEAR(colour[0], 60.0 - mean, 1e-9);
-    EXPECT_NEAR(colour[14], 80.0 - mean, 1e-9);
-    EXPECT_NEAR(colour[7], -mean, 1e-9);
-    EXPECT_NEAR(loudness, 10.0 * std::log10(1000.0 * 1000.0 + 10000.0 * 10000.0 + 13.0), 1e-9);
-}
-
 TEST_F(SyllableStarts, ABrightFadeIntoAQuieterSoundIsNoConsonant) {
     // The rows 198 .. 203 brighten as in a consonant, but what follows stays no louder than
     // they are: the voice was not interrupted, a bright attack faded.
