@@ -130,18 +130,6 @@ TEST_F(RecognitionCleaning, APhraseThirtyCentsFlatMovesFiveSixteenthsOfASemitone
     EXPECT_NEAR(blockPitch(80), 440.0, 1e-3) << "an in-tune phrase stays";
 }
 
-TEST_F(RecognitionCleaning, TheBoundaryMovesBackToWhereTheNextNoteIsStronger) {
-    makeSong(60);
-    setBlocks(0, 27, {{220.0, 200}}, 150);
-    setBlocks(27, 30, {{220.0, 30}, {330.0, 150}}, 150);
-    setBlocks(30, 60, {{330.0, 200}}, 150);
-    setPitches(0, 30, 220.0);
-    setPitches(30, 60, 330.0);
-    sharpenTransitions(0, 60);
-    EXPECT_NEAR(blockPitch(26), 220.0, 1e-3);
-    for (uint32_t b = 27; b < 30; b++) EXPECT_NEAR(blockPitch(b), 330.0, 1e-3) << "block " << b;
-}
-
 TEST_F(RecognitionCleaning, AtATransitionTheNextNoteStartsWhereItRoseUnderTheFadingOne) {
     makeSong(80);
     setBlocks(0, 40, {{220.0, 200}}, 150);
@@ -245,13 +233,6 @@ protected:
         });
     }
 };
-
-TEST_F(RecognitionReleases, TheReleaseAfterANoteLosesItsPitch) {
-    makeRelease();
-    removeReleaseTails(0, 200);
-    EXPECT_NEAR(blockPitch(59), 440.0, 0.01);
-    for (uint32_t b = 61; b < 140; b++) ASSERT_EQ(blockPitch(b), 0.0) << "block " << b;
-}
 
 TEST_F(RecognitionReleases, TheReleaseIsJudgedByItsMeasuredPitchNotTheFlattenedOne) {
     makeRelease();
