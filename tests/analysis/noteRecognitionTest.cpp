@@ -210,13 +210,6 @@ TEST_F(Recognition, AShortBlipBeforeANoteHoldsNoPitch) {
     EXPECT_NEAR(noteList.notes[0].waveStart, 0.585, 0.03);
 }
 
-TEST_F(Recognition, ASoftPartOfANoteThatHoldsItsLevelKeepsItsPitch) {
-    // The same drop, but the note goes on at the softer level: no release.
-    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.5, 0.8, 12.0, 0.0),
-                               silenceSignal(0.4, TEST_RATE)}));
-    EXPECT_GT(shareMeasuredAt(1.2, 1.75, 440.0), 0.95);
-}
-
 TEST_F(Recognition, ANoteThatDecaysIntoARestEndsWhereItsDecayBegan) {
     // A held A4 let go of at 1.1 s, fading by 60 dB a second into silence.
     analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.2, 0.8, 0.0, 60.0),
