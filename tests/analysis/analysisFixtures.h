@@ -51,21 +51,7 @@ inline void setSongFormat(uint32_t rate, int bits) {
 inline AnalysedBlock keepBlock(uint32_t block) {
     const FTBlockWindow& w = ftBlockWindow;
     size_t slot = block - w.firstBlock;
-    AnalysedBlock kept;
-    std::memset(&kept.data, 0, sizeof kept.data);
-    std::memset(&kept.orig, 0, sizeof kept.orig);
-    std::memset(&kept.detected, 0, sizeof kept.detected);
-    const FTDataBuffer& data = w.dataBuffers[slot];
-    const FTDataBuffer& orig = w.origDataBuffers[slot];
-    kept.data.nEntries = data.nEntries;
-    kept.data.blockLoudness = data.blockLoudness;
-    kept.data.blockFlags = data.blockFlags;
-    std::memcpy(kept.data.entries, data.entries, data.nEntries * sizeof(FrequencyEntry));
-    kept.orig.nEntries = orig.nEntries;
-    kept.orig.blockLoudness = orig.blockLoudness;
-    kept.orig.blockFlags = orig.blockFlags;
-    std::memcpy(kept.orig.entries, orig.entries, orig.nEntries * sizeof(FrequencyEntry));
-    kept.detected = w.detectedFrequenciesBuffers[slot];
+    AnalysedBlock kept{w.dataBuffers[slot], w.origDataBuffers[slot], w.detectedFrequenciesBuffers[slot], {}};
     // The block's Hires spectrum: still staged for the store, or in the Hires buffer.
     const StagedHiresBlocks& staged = stagedHiresBlocks;
     if (staged.magnitudes && block >= staged.firstBlock && block < staged.endBlock) {

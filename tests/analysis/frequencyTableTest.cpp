@@ -275,10 +275,7 @@ protected:
         setSongFormat(RATE, 16);
         setSongBlocks(STORED, BLOCK_SECONDS);
         ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-        AnalysedBlock block;
-        std::memset(&block.data, 0, sizeof block.data);
-        std::memset(&block.orig, 0, sizeof block.orig);
-        std::memset(&block.detected, 0, sizeof block.detected);
+        AnalysedBlock block{};
         for (uint32_t b = 0; b < STORED; b++) {
             block.data.nEntries = 1;
             block.data.entries[0] = FrequencyEntry{float(b), 0, 1, 1, 0, 0};
