@@ -112,8 +112,5 @@ protected:
         return uint32_t(std::lround(frequency / magnitudeSpectrogram.binWidth)) - 1;
     }
 
-    // Cents between two frequencies.
-
-    uint32_t blocksIn(double seconds) const { return uint32_t(std::lround(seconds / song.sampleBlockDuration)); }
     uint32_t sampleOf(uint32_t block) const { return uint32_t(std::lround(block * song.sampleBlockDuration * TEST_RATE)); }
 };
