@@ -61,7 +61,7 @@ protected:
     Paths savedPaths;
 };
 
-TEST_F(Recognition, ASungMelodyBecomesItsNotes) {
+TEST_F(Recognition, ASungMelodyBecomesItsNotesChunkByChunkAsInOnePass) {
     analyseMelody();
     ASSERT_EQ(noteList.count, 6) << "six notes of 0.4 s";
     for (int k = 0; k < 6; k++) {
@@ -77,14 +77,9 @@ TEST_F(Recognition, ASungMelodyBecomesItsNotes) {
     // Every block of a note holds its pitch; the gaps between notes hold none.
     EXPECT_NEAR(cents(blockPitch(blockAtTime(0.25)), 220.0), 0.0, 50.0);
     EXPECT_EQ(blockPitch(blockAtTime(0.82)), 0.0);
-}
 
-TEST_F(Recognition, NotesBuiltChunkByChunkAreTheNotesOfOnePassOverTheWholeSong) {
-    analyseMelody();
+    // The notes built chunk by chunk are those of one call over all the blocks.
     std::vector<Note> chunked(noteList.notes, noteList.notes + noteList.count);
-    ASSERT_EQ(chunked.size(), 6u);
-
-    // The same blocks, the notes built again in one call over all of them.
     buildNotes(0, noteList.count);
     ASSERT_EQ(size_t(noteList.count), chunked.size());
     for (size_t k = 0; k < chunked.size(); k++) {
@@ -106,11 +101,15 @@ TEST_F(Recognition, WithoutAnalyseScoreTheTablesAreMadeButNoNotes) {
     EXPECT_EQ(noteList.count, 0);
 }
 
-TEST_F(Recognition, WholeSongAnalysisNeedsAWaveFormatAndSamples) {
+TEST_F(Recognition, WholeSongAnalysisNeedsAWaveFormatAndSamplesAndNoOpeningRunning) {
     EXPECT_EQ(analyseSong(), 0);
     setSongFormat(TEST_RATE, 16);
     EXPECT_EQ(analyseSong(), 0) << "no samples";
     EXPECT_EQ(messageCount(), 0);
+    song.workingWaveBytes = 1000;
+    audioActivity.opening = true;
+    EXPECT_EQ(analyseSong(), 0) << "an opening runs";
+    audioActivity.opening = false;
 }
 
 TEST_F(Recognition, WholeSongAnalysisMakesTheTablesAndTheNotesOnceOnly) {
@@ -140,14 +139,6 @@ TEST_F(Recognition, WholeSongAnalysisMakesTheTablesAndTheNotesOnceOnly) {
     ASSERT_EQ(noteList.count, 1);
     EXPECT_EQ(noteList.notes[0].midiNote, 64);
     EXPECT_EQ(messageCount(), 0);
-}
-
-TEST_F(Recognition, NoWholeSongAnalysisWhileAnOpeningRuns) {
-    setSongFormat(TEST_RATE, 16);
-    song.workingWaveBytes = 1000;
-    audioActivity.opening = true;
-    EXPECT_EQ(analyseSong(), 0);
-    audioActivity.opening = false;
 }
 
 // ---- low voices: the fundamental from the whole harmonic series ----
