@@ -283,7 +283,7 @@ protected:
     }
 };
 
-TEST_F(InstrumentLearning, TwelveNotesAreLearntIntoSixtyToSeventyOne) {
+TEST_F(InstrumentLearning, TwelveNotesAreLearntIntoSixtyToSeventyOneAndASingleNoteReplacesOne) {
     writeScale("Flute_Real_Studio_440.0_C4_B4_0.wav", 60, 12);
     ASSERT_EQ(learnFromFile(recordingPath("Flute_Real_Studio_440.0_C4_B4_0.wav"), 0), 1) << lastMessageText();
     EXPECT_EQ(messageCount(), 0) << lastMessageText();
@@ -309,12 +309,9 @@ TEST_F(InstrumentLearning, TwelveNotesAreLearntIntoSixtyToSeventyOne) {
     // The song's stores were only borrowed.
     EXPECT_EQ(song.blockCount, 0u);
     EXPECT_FALSE(recognitionOptions.learningInstruments);
-}
 
-TEST_F(InstrumentLearning, ASingleNoteReplacesTheLearntSampleOfItsPitch) {
-    writeScale("Flute_Real_Studio_440.0_C4_B4_0.wav", 60, 12);
-    ASSERT_EQ(learnFromFile(recordingPath("Flute_Real_Studio_440.0_C4_B4_0.wav"), 0), 1) << lastMessageText();
-    InstrumentDefinition before = instrumentDefinitions.definitions.at(0);
+    // A single note replaces the learnt sample of its pitch.
+    InstrumentDefinition before = d;
     writeScale("Flute_Real_Studio_440.0_E4_0.wav", 64, 1, {1.0});
     ASSERT_EQ(learnFromFile(recordingPath("Flute_Real_Studio_440.0_E4_0.wav"), 1), 1) << lastMessageText();
     ASSERT_EQ(loadInstrumentDefinitions(), 1);
