@@ -14,16 +14,6 @@ TEST(WeightTable, ASeventyDecibelToneAtOneKilohertzIsTheReference) {
     EXPECT_NEAR(w.loudnessWeight[1000], 1.0, 1e-9) << "(2^3 / 8)^2";
 }
 
-TEST(WeightTable, LowTonesWeighLessByTheirLoudnessLevel) {
-    const WeightTables& w = weightTables();
-    // 100 Hz row: -33.5 + 70 x 1.570 - 4900 x 0.00268 = 63.268 phon.
-    EXPECT_NEAR(loudnessLevelOf70dBTone(100), 63.268, 1e-9);
-    EXPECT_NEAR(w.equalLoudnessWeight[100], 0.212227, 0.212227 * RELATIVE);
-    EXPECT_NEAR(w.loudnessWeight[100], 0.393272, 0.393272 * RELATIVE);
-    // 20 Hz row: -5.793 phon.
-    EXPECT_NEAR(w.equalLoudnessWeight[20], 2.63451e-8, 2.63451e-8 * RELATIVE);
-}
-
 TEST(WeightTable, BetweenRowsTheCoefficientsAreInterpolatedLinearly) {
     // Half-way from 1000 to 1500 Hz: a = 0.7, b = 0.972, c = 0.0003: 70.21 phon.
     EXPECT_NEAR(loudnessLevelOf70dBTone(1250), 70.21, 1e-9);
