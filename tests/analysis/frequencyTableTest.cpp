@@ -294,17 +294,6 @@ protected:
     }
 };
 
-TEST_F(FrequencyTableWindow, SetupForASongWithBlocksLoadsTheNewestWindow) {
-    storeMarkedBlocks();
-    recognitionOptions.blockDuration = 1.0f / 64;
-    recognitionOptions.lowestFrequency = 41.3f;
-    recognitionOptions.highestFrequency = 2155.2f;
-    ASSERT_EQ(setupFrequencyAnalysis(), 1);
-    EXPECT_EQ(std::pair(ftBlockWindow.firstBlock, ftBlockWindow.endBlock), std::pair(STORED - 2583, STORED));
-    for (uint32_t b = ftBlockWindow.firstBlock; b < STORED; b += 101)
-        EXPECT_EQ(ftBlockWindow.dataBuffers[b - ftBlockWindow.firstBlock].entries[0].frequency, float(b));
-}
-
 TEST_F(FrequencyTableWindow, NewChunksMoveTheWindowSoThatItEndsAtItsCapacity) {
     storeMarkedBlocks();
     recognitionOptions.blockDuration = 1.0f / 64;
@@ -321,7 +310,7 @@ TEST_F(FrequencyTableWindow, NewChunksMoveTheWindowSoThatItEndsAtItsCapacity) {
     next = createFrequencyTable(uint32_t(next));
     EXPECT_EQ(std::tuple(song.blockCount, ftBlockWindow.endBlock, ftBlockWindow.firstBlock),
               std::tuple(STORED + 64, STORED + 64, STORED + 64 - 2583));
-    // The model: every old block still held is block b, at slot b - first.
+    // The model: every old block still held, loaded at setup, is block b, at slot b - first.
     for (uint32_t b = ftBlockWindow.firstBlock; b < STORED; b++)
         ASSERT_EQ(ftBlockWindow.dataBuffers[b - ftBlockWindow.firstBlock].entries[0].frequency, float(b)) << b;
     const FTDataBuffer& newest = ftBlockWindow.dataBuffers[STORED + 50 - ftBlockWindow.firstBlock];
