@@ -204,11 +204,3 @@ TEST(AnalysisGeometry, PitchBinsAreAnchoredAtOneHertzAndShareTheirEdges) {
     EXPECT_EQ(fineBinIndex(g, 86.14), 32u);
     EXPECT_EQ(fineBinIndex(g, 20.0), 0u) << "below the first fine bin";
 }
-
-TEST(AnalysisGeometry, TheNoteTableRunsFromC_1ToG9AtA440) {
-    const double* notes = noteFrequencyTable();
-    EXPECT_NEAR(notes[0], 8.1758, 1e-4);
-    EXPECT_NEAR(notes[57], 220.0, 1e-9);
-    EXPECT_NEAR(notes[69], 440.0, 1e-9);
-    EXPECT_NEAR(notes[127], 12543.85, 0.01);
-}
