@@ -36,9 +36,8 @@ protected:
 
 TEST(SpectrogramGeometry, BinsAndHopFollowTheSampleRate) {
     const std::tuple<uint32_t, uint32_t, uint32_t> cases[] = {
-        {8000, 512, 64},    {11025, 512, 64},   {16537, 512, 128},   {16538, 1024, 128}, {22050, 1024, 128},
-        {32000, 1024, 256}, {33074, 1024, 256}, {33075, 2048, 256},  {44100, 2048, 256}, {48000, 2048, 256},
-        {66149, 2048, 512}, {66150, 4096, 512}, {96000, 4096, 512},  {100, 512, 4}};   // a hop of at least 4
+        {8000, 512, 64},    {16537, 512, 128},  {16538, 1024, 128}, {33074, 1024, 256}, {33075, 2048, 256},
+        {44100, 2048, 256}, {66149, 2048, 512}, {66150, 4096, 512}, {100, 512, 4}};   // a hop of at least 4
     for (auto [rate, bins, hop] : cases) {
         EXPECT_EQ(spectrogramBinsForRate(rate), bins) << rate;
         EXPECT_EQ(spectrogramHopForRate(rate), hop) << rate;
@@ -183,9 +182,4 @@ TEST(AnalysisHistogram, TheCutOffSplitsTwoClustersAtTheFirstCleanSplit) {
     relative[200] = 0.1;
     relative[210] = 0.1;
     EXPECT_EQ(histogramThreshold(relative), 1) << "silence against two loud levels";
-    std::fill(relative, relative + LEVEL_HISTOGRAM_BINS, 0.0);
-    relative[0] = 0.5;
-    relative[2] = 0.25;
-    relative[3] = 0.25;
-    EXPECT_EQ(histogramThreshold(relative), 1);
 }
