@@ -23,10 +23,9 @@ TEST(PitchScaleConversions, FrequenciesGiveTheirSemitoneNumbersWithinTheScale) {
         // frequency, middle A, semitone number, nearest semitone
         {440.0, 440.0, 69.0, 69},      {13.75, 440.0, 9.0, 9},         {440.0, 432.0, 69.318, 69},
         {445.0, 432.0, 69.513, 70},    {466.16, 440.0, 69.99986, 70},  {452.8, 440.0, 69.4964, 69},
-        {453.0, 440.0, 69.5041, 70},
-        {8.0, 440.0, 0.0, 0},          {8.5, 440.0, 0.673, 1},         {2.0e7, 440.0, 254.666, 255},
-        {3.0e7, 440.0, 255.0, 255},    {0.0, 440.0, 0.0, 0},           {-440.0, 440.0, 0.0, 0},
-        {NOT_A_NUMBER, 440.0, 0.0, 0}, {INFINITE, 440.0, 255.0, 255}};
+        {453.0, 440.0, 69.5041, 70},   {8.0, 440.0, 0.0, 0},           {8.5, 440.0, 0.673, 1},
+        {2.0e7, 440.0, 254.666, 255},  {3.0e7, 440.0, 255.0, 255},     {0.0, 440.0, 0.0, 0},
+        {-440.0, 440.0, 0.0, 0},       {NOT_A_NUMBER, 440.0, 0.0, 0},  {INFINITE, 440.0, 255.0, 255}};
     for (auto [frequency, middleA, pitch, semitone] : cases) {
         EXPECT_NEAR(frequencyToPitch(frequency, middleA), pitch, SEMITONE_TOLERANCE) << frequency;
         EXPECT_EQ(frequencyToSemitone(frequency, middleA), semitone) << frequency;
