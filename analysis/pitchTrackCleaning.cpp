@@ -13,14 +13,21 @@
 #include "analysis/pitchDecision.h"
 #include "analysis/pitchScale.h"
 #include "analysis/recognitionOptions.h"
+#include "analysis/rowPitch.h"
 #include "analysis/spectrogram.h"
 #include "store/song.h"
 
 static uint8_t blockAmplitude(uint32_t b) { return blockData(b).nEntries ? blockData(b).entries[0].amplitude : 0; }
 
-// The block's detected frequency: frequency, the spread in semitones and the amplitude of its
-// one dataBuffer entry.
+// The block's detected frequency: frequency (measured again from the spectrogram row under the
+// block where it holds one), the spread in semitones and the amplitude of its one dataBuffer
+// entry.
 static void detectPitch(uint32_t b, double frequency) {
+    int row = -1;
+    spectrogramRowsOfBlocks(b, b + 1, &row);
+    const MagnitudeSpectrogram& s = magnitudeSpectrogram;
+    double fine = row < 0 ? 0.0 : rowSeriesPitch(spectrogramRow(uint32_t(row)), s.binsPerRow, s.binWidth, frequency);
+    if (fine > 0.0) frequency = fine;
     const FrequencyEntry& e = blockData(b).entries[0];
     double f = e.frequency, w = e.frequencyWidth;
     double spread = frequencyToPitch(f + w / 2) - frequencyToPitch(f - w / 2);

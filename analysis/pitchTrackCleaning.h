@@ -33,8 +33,10 @@ constexpr double OCTAVE_JUMP_SECONDS = 0.25;
 void correctOctaveJumps(uint32_t first, uint32_t from, uint32_t end);
 
 // Writes each block's detectedFrequenciesBuffer: its pitch measured as finely as its partials
-// allow (seriesPitch with the finest weighting), the pitch spread in semitones of its width, its
-// amplitude; a block without a pitch repeats the block before. The track's own pitch, which
+// allow (seriesPitch with the finest weighting, then rowSeriesPitch over the spectrogram row
+// under the block, where the spectrogram holds one), the pitch spread in semitones of its width,
+// its amplitude; a block without a pitch repeats the block before. Every pitch a cleaning pass
+// measures or fills in is measured again from the row the same way. The track's own pitch, which
 // decides the notes' semitones, stays the amplitude-weighted measure: at a choir's attack the
 // low partials lie below the upper ones, and weighing the upper ones more would leave the
 // attack's first blocks on a semitone of their own.

@@ -222,3 +222,33 @@ TEST_F(Recognition, ASoftEndThatHoldsItsLevelStaysInTheNote) {
     ASSERT_EQ(noteList.count, 1);
     EXPECT_NEAR(noteList.notes[0].waveEnd, 1.15, 0.04);
 }
+
+// ---- the measured pitch follows a moving voice ----
+
+TEST_F(Recognition, TheMeasuredPitchFollowsAGlideWhereTheBlockIs) {
+    // A low voice (A2, weak fundamental) held 0.5 s, gliding up 5 semitones in 0.3 s, held 0.5 s:
+    // the tables read its low partials from transforms whose frame moves on once a group of
+    // blocks, so their pitch runs ahead of the glide and lags behind it.
+    const double low = 110.0, semitones = 5.0, glideStart = 0.8, glideSeconds = 0.3;
+    const std::vector<double> harmonics{0.3, 1.0, 0.8, 0.6, 0.4, 0.3};
+    auto pitchAt = [&](double t) {
+        double share = std::clamp((t - glideStart) / glideSeconds, 0.0, 1.0);
+        return low * std::exp2(semitones * share / 12.0);
+    };
+    std::vector<double> voice(size_t(1.3 * TEST_RATE));
+    double phase = 0.0;
+    for (size_t i = 0; i < voice.size(); i++) {
+        double t = 0.3 + double(i) / TEST_RATE, v = 0.0;
+        phase += TWO_PI * pitchAt(t) / TEST_RATE;
+        for (size_t k = 0; k < harmonics.size(); k++) v += harmonics[k] * std::sin(double(k + 1) * phase);
+        voice[i] = 3000.0 * v;
+    }
+    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), voice, silenceSignal(0.3, TEST_RATE)}));
+    double worst = 0.0;
+    for (uint32_t b = blockAtTime(glideStart + 0.05); b < blockAtTime(glideStart + glideSeconds - 0.05); b++) {
+        double centre = songTimeOfBlock(b) + song.sampleBlockDuration / 2;
+        ASSERT_GT(measuredPitch(b), 0.0) << "block " << b;
+        worst = std::max(worst, std::fabs(cents(measuredPitch(b), pitchAt(centre))));
+    }
+    EXPECT_LT(worst, 15.0) << "cents from the glide at the blocks' middles";
+}
