@@ -801,18 +801,32 @@ static bool appendCheckedNote(const Note& note) {
     return true;
 }
 
+// The mean of the measured pitches over [from, to), as a pitch (semitones); 0 when none.
+static double meanMeasuredPitch(uint32_t from, uint32_t to) {
+    double sum = 0.0;
+    int count = 0;
+    for (uint32_t b = from; b < to; b++)
+        if (measuredPitch(b) > 0.0) sum += frequencyToPitch(measuredPitch(b)), count++;
+    return count ? sum / count : 0.0;
+}
+
 // Whether the measured pitch over [first, end) glides: the mean pitch of its second half lies
-// GLIDE_HALVES_SEMITONES or more from that of its first.
+// GLIDE_HALVES_SEMITONES or more from that of its first, and it moves from block to block no
+// faster than GLIDE_STEEPEST.
 static bool isGlide(uint32_t first, uint32_t end) {
+    // A voice glides no faster than GLIDE_STEEPEST: a leap between two blocks is another sound.
+    double previous = 0.0;
+    uint32_t previousBlock = first;
+    for (uint32_t b = first; b < end; b++) {
+        if (measuredPitch(b) <= 0.0) continue;
+        double p = frequencyToPitch(measuredPitch(b));
+        if (previous > 0.0 && std::fabs(p - previous) > GLIDE_STEEPEST * song.sampleBlockDuration * (b - previousBlock))
+            return false;
+        previous = p;
+        previousBlock = b;
+    }
     uint32_t middle = first + (end - first) / 2;
-    auto meanPitch = [](uint32_t from, uint32_t to) {
-        double sum = 0.0;
-        int count = 0;
-        for (uint32_t b = from; b < to; b++)
-            if (measuredPitch(b) > 0.0) sum += frequencyToPitch(measuredPitch(b)), count++;
-        return count ? sum / count : 0.0;
-    };
-    double a = meanPitch(first, middle), z = meanPitch(middle, end);
+    double a = meanMeasuredPitch(first, middle), z = meanMeasuredPitch(middle, end);
     return a > 0.0 && z > 0.0 && std::fabs(z - a) >= GLIDE_HALVES_SEMITONES;
 }
 
@@ -857,8 +871,9 @@ static bool appendCandidateNote(const NoteCandidate& c, const std::vector<double
         if (t - times[partFirst - first] < inside || times[c.end - first] - t < inside) continue;
         // A part that glides into the rest of the note, half a semitone or more away from the
         // rest's pitch, is the end of a portamento into the note: its colour changed as the
-        // partials moved through the body's resonances, and no syllable starts at the rest.
-        double before = frequencyToPitch(notePitch(partFirst, b, c.pitch));
+        // partials moved through the body's resonances, and no syllable starts at the rest. A
+        // gliding part has no steady pitch of its own: its mean stands for it.
+        double before = meanMeasuredPitch(partFirst, b);
         double after = frequencyToPitch(notePitch(b, c.end, c.pitch));
         if (std::fabs(before - after) >= GLIDE_HALVES_SEMITONES && isGlide(partFirst, b)) continue;
         Note part = note;

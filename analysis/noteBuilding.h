@@ -40,7 +40,8 @@ constexpr double GLIDE_CONTEXT_SECONDS = 0.6;
 constexpr double SYLLABLE_SNAP_SECONDS = 0.08;
 constexpr double SNAP_KEEP_SECONDS = 0.05;
 // A note is not split at a syllable start that ends a glide into it: a part before it whose
-// halves' mean pitches lie this far apart or more, and whose pitch lies as far from the rest's.
+// halves' mean pitches lie this far apart or more, whose mean pitch lies as far from the rest's,
+// and whose pitch moves no faster than GLIDE_STEEPEST from block to block (a leap is no glide).
 constexpr double GLIDE_HALVES_SEMITONES = 0.5;
 // A note out of silence starts where the track's amplitude first reaches 1/FAINT_START_RATIO
 // of its largest over the note's first FAINT_START_SECONDS.

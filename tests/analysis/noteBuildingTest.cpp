@@ -274,25 +274,38 @@ TEST_F(NoteBuilding, EachPartOfASplitNoteSoundsItsOwnPitch) {
 }
 
 TEST_F(NoteBuilding, APortamentoIntoANoteIsNoPartOfItsOwnWhereItsColourChanges) {
-    // A4 to block 40, a bow sliding down to F#4 over 0.28 s, F#4 from block 64 on; the colour
-    // change where the slide lands, well after its middle, marks a syllable start.
-    auto build = [&](double slideSemitones) {
+    // A4 to block 40, then blocks 40 to 64 as the case gives them, F#4 from block 64 on; the
+    // colour change at block 64 marks a syllable start. measured gives the measured pitch where
+    // it differs from the track's.
+    auto build = [&](auto pitchOfBlock, auto measured) {
         makeSong(120);
         setPitches(0, 40, 440.0);
-        for (uint32_t b = 40; b < 64; b++) setPitch(b, pitchToFrequency(66.0 + slideSemitones * (64 - b) / 24.0));
+        for (uint32_t b = 40; b < 64; b++) {
+            setPitch(b, pitchToFrequency(pitchOfBlock(b)));
+            if (measured(b) > 0.0) blockDetected(b).entries[0].frequency = float(pitchToFrequency(measured(b)));
+        }
         setPitches(64, 100, pitchToFrequency(66.0));
         blockData(64).blockFlags |= BLOCK_SYLLABLE_START;
         resetNoteList();
         buildNotes(0, 0);
     };
-    build(3.0);
+    auto asTracked = [](uint32_t) { return 0.0; };
+    // A bow sliding down 3 semitones to F#4 over 0.28 s: the slide starts the F#.
+    build([](uint32_t b) { return 66.0 + 3.0 * (64 - b) / 24.0; }, asTracked);
     ASSERT_EQ(noteList.count, 2) << "the slide starts the F#";
     EXPECT_EQ(std::tuple(noteList.notes[1].midiNote, noteList.notes[1].waveEnd), std::tuple(66, float(blockTime(100))));
     EXPECT_LT(noteList.notes[1].waveStart, blockTime(52));
+    // The same slide settling a little sharp of the note some blocks early is a slide too.
+    build([](uint32_t b) { return b < 56 ? 66.0 + 3.0 * (64 - b) / 24.0 : 66.15; }, asTracked);
+    EXPECT_EQ(noteList.count, 2) << "a settling slide";
     // A steady stretch before the syllable start is a syllable of its own.
-    build(0.0);
+    build([](uint32_t) { return 66.0; }, asTracked);
     ASSERT_EQ(noteList.count, 3);
     EXPECT_NEAR(noteList.notes[2].waveStart, blockTime(64), 1e-6);
+    // So is one whose first blocks measured a stray sound an octave above the old note (a room
+    // ringing on): a leap is no slide.
+    build([](uint32_t) { return 66.0; }, [](uint32_t b) { return b < 46 ? 81.0 : 0.0; });
+    EXPECT_EQ(noteList.count, 3) << "a leap";
 }
 
 TEST_F(NoteBuilding, TheNotesToDropAreRemovedBeforeTheNewOnesAreAppended) {
