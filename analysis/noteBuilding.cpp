@@ -266,6 +266,12 @@ static bool nearerTo(uint32_t b, int from, int to) {
     return std::fabs(pitch - to) < std::fabs(pitch - from);
 }
 
+// Block b's pitch lies between semitones a and c, or at most WAY_BEYOND_SEMITONES beyond either.
+static bool onTheWayBetween(uint32_t b, int a, int c) {
+    double pitch = frequencyToPitch(blockPitch(b));
+    return pitch >= std::min(a, c) - WAY_BEYOND_SEMITONES && pitch <= std::max(a, c) + WAY_BEYOND_SEMITONES;
+}
+
 // A run of blocks on one semitone is no note of its own when it is shorter than the voice's
 // shortest note (a sliver), or short and its pitch wanders over most of a semitone (a glide
 // dwelling on a semitone on its way: a scoop into a note, a slide between two).
@@ -392,11 +398,17 @@ static void splitGlides(uint32_t first, uint32_t end, int* semitones, int voice)
         }
         uint32_t oldEnd = boundary;
         while (oldEnd > wayFrom && blockPitch(oldEnd - 1) <= 0.0) oldEnd--;
+        // A pitch far outside the two notes after a silence is no glide from the old note: it is
+        // another sound (the room ringing on with a partial of the old note), and the new note
+        // starts after it.
+        uint32_t newStart = boundary;
+        while (oldEnd < boundary && newStart < wayTo && (blockPitch(newStart) <= 0.0 || !onTheWayBetween(newStart, a, c)))
+            newStart++;
         for (uint32_t b = wayFrom; b < wayTo; b++) {
-            int s = b < oldEnd ? a : b >= boundary ? c : -1;
+            int s = b < oldEnd ? a : b >= newStart ? c : -1;
             semitones[b - first] = s;
         }
-        runs[j].from = boundary;
+        runs[j].from = newStart;
     }
 }
 

@@ -18,6 +18,9 @@ constexpr double SEMITONE_HYSTERESIS = 0.3;
 // that already leans towards the new one, seconds.
 constexpr double GLIDE_GAP_SECONDS = 0.06;
 constexpr double GLIDE_REACH_SECONDS = 0.06;
+// A pitch more than this far beyond both notes is not on the way between them, semitones: after
+// a silence it starts no glide into the new note.
+constexpr double WAY_BEYOND_SEMITONES = 2.0;
 // The new note of a glide starts where the pitch left the old note: the way back from the
 // middle goes through blocks more than GLIDE_DEPARTURE semitones from the old note's pitch (the
 // median of its GLIDE_HOLD_SECONDS before the middle) towards the new one, moving at most

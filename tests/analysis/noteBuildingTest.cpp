@@ -105,7 +105,7 @@ TEST_F(NoteBuilding, AGlideIntoANoteStartsItWhereThePitchLeftTheNoteBefore) {
     for (const Case& c : cases) {
         makeSong(90);
         setPitches(10, 40, pitchToFrequency(57));
-        for (uint32_t b = 40; b < 48; b++) setPitch(b, pitchToFrequency(c.way(b)));
+        for (uint32_t b = 40; b < 48; b++) setPitch(b, c.way(b) > 0.0 ? pitchToFrequency(c.way(b)) : 0.0);
         setPitches(48, 80, pitchToFrequency(64));
         if (c.syllable) blockData(c.syllable).blockFlags |= BLOCK_SYLLABLE_START;
         expectNotes({{57, 10, c.boundary}, {64, c.boundary, 80}}, c.what);
@@ -121,6 +121,24 @@ TEST_F(NoteBuilding, AGlideIntoANoteStartsItWhereThePitchLeftTheNoteBefore) {
     ASSERT_EQ(noteList.count, 2);
     EXPECT_NEAR(noteList.notes[1].waveStart, blockTime(40), 1e-6);
     EXPECT_EQ(noteList.notes[1].midiNote, 64);
+}
+
+// After a short silence, a glide still starts the new note, but a sound far outside the two
+// notes (the room ringing on with the old note's octave) is no glide, and the new note starts
+// after it.
+TEST_F(NoteBuilding, AfterASilenceOnlyAPitchOnTheWayStartsTheNewNote) {
+    struct Case {
+        const char* what;
+        double stray;   // the pitch of blocks 41..43, 0: the glide goes on there
+        int start;      // of the new note
+    } cases[] = {{"a glide", 0.0, 41}, {"an octave above the old note", 69.0, 44}, {"a note on the way", 61.0, 41}};
+    for (const Case& c : cases) {
+        makeSong(90);
+        setPitches(10, 40, pitchToFrequency(57));
+        for (uint32_t b = 41; b < 48; b++) setPitch(b, pitchToFrequency(b < 44 && c.stray > 0.0 ? c.stray : glideUp(b)));
+        setPitches(48, 80, pitchToFrequency(64));
+        expectNotes({{57, 10, 40}, {64, c.start, 80}}, c.what);
+    }
 }
 
 // What lies between two notes: a slow glide dwelling on a semitone is no note, but a short
