@@ -25,6 +25,27 @@ void spectrogramRowsOfBlocks(uint32_t from, uint32_t end, int* rows) {
     }
 }
 
+struct KeptRows {
+    uint32_t from;
+    std::vector<int> rows;   // of the blocks from `from` on
+};
+static KeptRows keptRows;
+
+void keepRowsOfBlocks(uint32_t from, uint32_t end) {
+    keptRows.from = from;
+    keptRows.rows.assign(end > from ? end - from : 0, -1);
+    if (end > from) spectrogramRowsOfBlocks(from, end, keptRows.rows.data());
+}
+
+void forgetRowsOfBlocks() { std::vector<int>().swap(keptRows.rows); }
+
+int rowOfBlock(uint32_t block) {
+    if (block >= keptRows.from && block - keptRows.from < keptRows.rows.size()) return keptRows.rows[block - keptRows.from];
+    int row = -1;
+    spectrogramRowsOfBlocks(block, block + 1, &row);
+    return row;
+}
+
 double rowLoudness(const uint32_t* magnitudes, uint32_t count, double binWidth) {
     double total = 0.0;
     for (uint32_t i = 3; i < count && (i + 1) * binWidth <= ROW_LOUDNESS_LIMIT_HZ; i++) total += magnitudes[i];

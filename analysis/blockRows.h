@@ -12,6 +12,14 @@ constexpr double ROW_LOUDNESS_LIMIT_HZ = 5000.0;
 // The spectrogram row whose hop holds the middle of each block of [from, end), -1 where the
 // spectrogram holds none; rows has end - from values afterwards.
 void spectrogramRowsOfBlocks(uint32_t from, uint32_t end, int* rows);
+// The rows under the blocks of [from, end), kept while a recognition pass runs: a block's row
+// comes from its time on the song's axis, which is a walk over the block durations from the
+// song's first block, too slow to repeat for every block the pass measures. rowOfBlock reads
+// the kept rows, and works a row out for a block outside them; forgetRowsOfBlocks ends the
+// keeping (the spectrogram moves on between passes).
+void keepRowsOfBlocks(uint32_t from, uint32_t end);
+void forgetRowsOfBlocks();
+int rowOfBlock(uint32_t block);
 // A row's loudness: its magnitudes from the fourth bin up to ROW_LOUDNESS_LIMIT_HZ (magnitude i
 // at (i + 1) x binWidth Hz), absolute as the spectrogram holds them.
 double rowLoudness(const uint32_t* magnitudes, uint32_t count, double binWidth);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "analysis/blockRows.h"
 #include "analysis/harmonicSeries.h"
 #include "analysis/mainsHum.h"
 #include "analysis/noteBuilding.h"
@@ -23,6 +24,7 @@ void resetNoteRecognition() {
     std::vector<float>().swap(recognitionPass.missingFundamentals);
     clearMainsHum();
     releaseSyllables();
+    forgetRowsOfBlocks();
     resetSongInstruments();
 }
 
@@ -81,6 +83,7 @@ void recognisePitchTrack(uint32_t fromSample, uint32_t toSample) {
     if (pass.finalBlock >= end) return;
 
     restoreBlocks(pass);
+    keepRowsOfBlocks(pass.finalBlock, pass.endBlock);
     if (o.mainsHumRemoval) scanMainsHum(end);
     else clearMainsHum();
     decideBlockPitches(pass);
@@ -99,4 +102,5 @@ void recognisePitchTrack(uint32_t fromSample, uint32_t toSample) {
     } else {
         releaseSyllables();
     }
+    forgetRowsOfBlocks();
 }

@@ -23,8 +23,7 @@ static uint8_t blockAmplitude(uint32_t b) { return blockData(b).nEntries ? block
 // block where it holds one), the spread in semitones and the amplitude of its one dataBuffer
 // entry.
 static void detectPitch(uint32_t b, double frequency) {
-    int row = -1;
-    spectrogramRowsOfBlocks(b, b + 1, &row);
+    int row = rowOfBlock(b);
     const MagnitudeSpectrogram& s = magnitudeSpectrogram;
     double fine = row < 0 ? 0.0 : rowSeriesPitch(spectrogramRow(uint32_t(row)), s.binsPerRow, s.binWidth, frequency);
     if (fine > 0.0) frequency = fine;

@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "analysis/blockRows.h"
 #include "analysis/pitchFlattening.h"
 #include "analysis/pitchTrackCleaning.h"
 #include "analysis/recognitionFixtures.h"
@@ -334,4 +335,21 @@ TEST_F(RecognitionFlattening, OnlyAGlideOfTwoSemitonesIntoASteadyStretchIsFlatte
         EXPECT_EQ(blockData(0).blockFlags & (BLOCK_GLISSANDO | BLOCK_LONG_GLISSANDO), c.flags) << c.from;
         if (!c.flags) { EXPECT_NEAR(blockPitch(0), 220.0 * std::exp2(c.from / 12.0), 1e-3) << "stays"; }
     }
+}
+
+class RecognitionRows : public RecognitionTest {};
+
+// A pass keeps the rows under its blocks; once it ends a block's row follows the spectrogram
+// again (the rows move on between passes).
+TEST_F(RecognitionRows, APassKeepsTheRowsUnderItsBlocksAndForgetsThemAtItsEnd) {
+    makeSong(100);
+    makeRows(400, [](uint32_t, uint32_t*) {});
+    int before = rowOfBlock(50);
+    ASSERT_GE(before, 0);
+    keepRowsOfBlocks(40, 60);
+    magnitudeSpectrogram.firstRowPosition = 10 * magnitudeSpectrogram.hop;
+    EXPECT_EQ(rowOfBlock(50), before) << "kept";
+    EXPECT_EQ(rowOfBlock(70), before + 20 * 2 - 10) << "outside the kept blocks, worked out (two rows a block)";
+    recognisePitchTrack(0, 0);
+    EXPECT_EQ(rowOfBlock(50), before - 10) << "the pass forgot them";
 }
