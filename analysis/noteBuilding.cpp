@@ -882,12 +882,14 @@ static bool appendCandidateNote(const NoteCandidate& c, const std::vector<double
         double t = times[b - first];
         if (t - times[partFirst - first] < inside || times[c.end - first] - t < inside) continue;
         // A part that glides into the rest of the note, half a semitone or more away from the
-        // rest's pitch, is the end of a portamento into the note: its colour changed as the
-        // partials moved through the body's resonances, and no syllable starts at the rest. A
+        // rest's pitch, is the end of a portamento into the note: where only the colour changed
+        // (the partials moved through the body's resonances), no syllable starts at the rest. A
         // gliding part has no steady pitch of its own: its mean stands for it.
         double before = meanMeasuredPitch(partFirst, b);
         double after = frequencyToPitch(notePitch(b, c.end, c.pitch));
-        if (std::fabs(before - after) >= GLIDE_HALVES_SEMITONES && isGlide(partFirst, b)) continue;
+        if ((blockData(b).blockFlags & BLOCK_COLOUR_CHANGE) && std::fabs(before - after) >= GLIDE_HALVES_SEMITONES &&
+            isGlide(partFirst, b))
+            continue;
         Note part = note;
         setPartPitch(part, partFirst, b, c.pitch);
         part.waveStart = part.midiStart = float(times[partFirst - first]);

@@ -42,7 +42,9 @@ constexpr double GLIDE_CONTEXT_SECONDS = 0.6;
 // seconds, while the new note keeps at least SNAP_KEEP_SECONDS.
 constexpr double SYLLABLE_SNAP_SECONDS = 0.08;
 constexpr double SNAP_KEEP_SECONDS = 0.05;
-// A note is not split at a syllable start that ends a glide into it: a part before it whose
+// A note is not split at a change of colour that ends a glide into it (an interruption, a
+// consonant or a dip, still splits it: a singer glides on the old vowel and articulates the
+// new syllable as the glide arrives): a part before it whose
 // halves' mean pitches lie this far apart or more, whose mean pitch lies as far from the rest's,
 // and whose pitch moves no faster than GLIDE_STEEPEST from block to block (a leap is no glide).
 constexpr double GLIDE_HALVES_SEMITONES = 0.5;

@@ -37,7 +37,7 @@ static void restoreBlocks(const RecognitionPass& pass) {
         const FTDataBuffer& orig = blockOrigData(b);
         std::copy(orig.entries, orig.entries + orig.nEntries, data.entries);
         data.nEntries = orig.nEntries;
-        data.blockFlags = orig.blockFlags & BLOCK_SYLLABLE_START;
+        data.blockFlags = orig.blockFlags & (BLOCK_SYLLABLE_START | BLOCK_COLOUR_CHANGE);
     }
 }
 

@@ -16,6 +16,8 @@ constexpr uint8_t BLOCK_LONG_GLISSANDO = 2;    // ... of a glissando that lasted
 constexpr uint8_t BLOCK_VIBRATO = 4;           // the block's pitch is a flattened vibrato
 constexpr uint8_t BLOCK_SYLLABLE_START = 8;    // a syllable starts at the block
 constexpr uint8_t BLOCK_RELEASE = 16;          // the block sounds a note's release, and holds no pitch
+constexpr uint8_t BLOCK_COLOUR_CHANGE = 32;    // the syllable starting at the block only changes colour:
+                                               // the voice is not interrupted there
 
 // The blocks a pass works on. Blocks before finalBlock were decided by earlier passes and
 // their notes may already stand: the pass reads them (the run before a jump, the last pitch

@@ -219,8 +219,8 @@ void findSyllables(uint32_t from, uint32_t end) {
     if (firstCovered == end) return;
     for (uint32_t b = firstCovered; b < end; b++) {
         if (rows[b - from] < 0) continue;
-        blockData(b).blockFlags &= uint8_t(~BLOCK_SYLLABLE_START);
-        blockOrigData(b).blockFlags &= uint8_t(~BLOCK_SYLLABLE_START);
+        blockData(b).blockFlags &= uint8_t(~(BLOCK_SYLLABLE_START | BLOCK_COLOUR_CHANGE));
+        blockOrigData(b).blockFlags &= uint8_t(~(BLOCK_SYLLABLE_START | BLOCK_COLOUR_CHANGE));
     }
 
     // The cues reach back a consonant's reach before the first covered block.
@@ -277,6 +277,7 @@ void findSyllables(uint32_t from, uint32_t end) {
     uint32_t spacing = uint32_t(std::max(1, blocksForSeconds(SYLLABLE_MIN_SPACING_SECONDS)));
     uint32_t glide = uint32_t(std::max(1, blocksForSeconds(COLOUR_BEFORE_INTERRUPTION_SECONDS)));
     bool lastInterrupted = false;
+    std::vector<bool> interruptedAt;   // of each start block
     for (const std::pair<size_t, bool>& start : starts) {
         int b = c.blockOfRow[start.first];
         if (b < int(firstCovered)) continue;
@@ -288,14 +289,17 @@ void findSyllables(uint32_t from, uint32_t end) {
                 block - syllables.startBlocks.back() > glide)
                 continue;
             syllables.startBlocks.back() = block;
+            interruptedAt.back() = true;
             lastInterrupted = true;
             continue;
         }
         syllables.startBlocks.push_back(block);
+        interruptedAt.push_back(start.second);
         lastInterrupted = start.second;
     }
-    for (uint32_t block : syllables.startBlocks) {
-        blockData(block).blockFlags |= BLOCK_SYLLABLE_START;
-        blockOrigData(block).blockFlags |= BLOCK_SYLLABLE_START;
+    for (size_t i = 0; i < syllables.startBlocks.size(); i++) {
+        uint8_t flags = interruptedAt[i] ? BLOCK_SYLLABLE_START : uint8_t(BLOCK_SYLLABLE_START | BLOCK_COLOUR_CHANGE);
+        blockData(syllables.startBlocks[i]).blockFlags |= flags;
+        blockOrigData(syllables.startBlocks[i]).blockFlags |= flags;
     }
 }

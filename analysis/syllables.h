@@ -1,7 +1,8 @@
 #pragma once
 // Syllable starts: where a sung line re-articulates, found from the magnitude spectrogram and
-// marked in the blocks' flags (BLOCK_SYLLABLE_START), so that the cleaning passes end runs there
-// and note building splits notes there. The recognition pass calls findSyllables; the
+// marked in the blocks' flags (BLOCK_SYLLABLE_START, with BLOCK_COLOUR_CHANGE where only the
+// colour changed and the voice went on), so that the cleaning passes end runs there and note
+// building splits notes there. The recognition pass calls findSyllables; the
 // syllable list of the last pass is kept until the next one or until released.
 
 #include <cstdint>
@@ -63,7 +64,7 @@ struct Syllables {
 };
 extern Syllables syllables;
 
-// Clears BLOCK_SYLLABLE_START over the blocks of [from, end) the spectrogram covers (in the
+// Clears BLOCK_SYLLABLE_START and BLOCK_COLOUR_CHANGE over the blocks of [from, end) the spectrogram covers (in the
 // dataBuffers and the origDataBuffers), finds the syllable starts there and sets the bit on
 // their blocks. Blocks the spectrogram no longer covers keep the starts found before.
 void findSyllables(uint32_t from, uint32_t end);

@@ -295,6 +295,7 @@ TEST_F(NoteBuilding, APortamentoIntoANoteIsNoPartOfItsOwnWhereItsColourChanges) 
     // A4 to block 40, then blocks 40 to 64 as the case gives them, F#4 from block 64 on; the
     // colour change at block 64 marks a syllable start. measured gives the measured pitch where
     // it differs from the track's.
+    uint8_t landing = BLOCK_SYLLABLE_START | BLOCK_COLOUR_CHANGE;
     auto build = [&](auto pitchOfBlock, auto measured) {
         makeSong(120);
         setPitches(0, 40, 440.0);
@@ -303,7 +304,7 @@ TEST_F(NoteBuilding, APortamentoIntoANoteIsNoPartOfItsOwnWhereItsColourChanges) 
             if (measured(b) > 0.0) blockDetected(b).entries[0].frequency = float(pitchToFrequency(measured(b)));
         }
         setPitches(64, 100, pitchToFrequency(66.0));
-        blockData(64).blockFlags |= BLOCK_SYLLABLE_START;
+        blockData(64).blockFlags |= landing;
         resetNoteList();
         buildNotes(0, 0);
     };
@@ -324,6 +325,11 @@ TEST_F(NoteBuilding, APortamentoIntoANoteIsNoPartOfItsOwnWhereItsColourChanges) 
     // ringing on): a leap is no slide.
     build([](uint32_t) { return 66.0; }, [](uint32_t b) { return b < 46 ? 81.0 : 0.0; });
     EXPECT_EQ(noteList.count, 3) << "a leap";
+    // A slide that lands where the voice is interrupted (a consonant, a dip) is a new syllable
+    // there: a singer glides on the old vowel and articulates the new one as it arrives.
+    landing = BLOCK_SYLLABLE_START;
+    build([](uint32_t b) { return 66.0 + 3.0 * (64 - b) / 24.0; }, asTracked);
+    EXPECT_EQ(noteList.count, 3) << "a slide onto a consonant";
 }
 
 TEST_F(NoteBuilding, TheNotesToDropAreRemovedBeforeTheNewOnesAreAppended) {

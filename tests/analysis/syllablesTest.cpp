@@ -29,8 +29,8 @@ TEST_F(SyllableStarts, ADeepLoudnessDipBetweenTwoLoudStretchesStartsASyllable) {
     uint32_t start = syllables.startBlocks[0];
     EXPECT_GE(start, 99u);
     EXPECT_LE(start, 100u) << "the syllable starts where the loudness fell, not at the valley's quietest row";
-    EXPECT_TRUE(blockData(start).blockFlags & BLOCK_SYLLABLE_START);
-    EXPECT_TRUE(blockOrigData(start).blockFlags & BLOCK_SYLLABLE_START);
+    EXPECT_EQ(blockData(start).blockFlags, BLOCK_SYLLABLE_START) << "the voice is interrupted: no mere colour change";
+    EXPECT_EQ(blockOrigData(start).blockFlags, BLOCK_SYLLABLE_START);
     int marked = 0;
     for (uint32_t b = 0; b < BLOCKS; b++) marked += (blockData(b).blockFlags & BLOCK_SYLLABLE_START) != 0;
     EXPECT_EQ(marked, 1);
@@ -107,6 +107,8 @@ TEST_F(SyllableStarts, AVowelChangeAcrossAShallowDipStartsASyllableOnlyWithDetec
     findSyllables(0, BLOCKS);
     ASSERT_EQ(syllables.startBlocks.size(), 1u);
     EXPECT_EQ(syllables.startBlocks[0], 100u);
+    EXPECT_EQ(blockData(100).blockFlags, BLOCK_SYLLABLE_START | BLOCK_COLOUR_CHANGE);
+    EXPECT_EQ(blockOrigData(100).blockFlags, BLOCK_SYLLABLE_START | BLOCK_COLOUR_CHANGE);
 
     generalSettings.detectSyllables = false;
     findSyllables(0, BLOCKS);
@@ -134,7 +136,8 @@ TEST_F(SyllableStarts, AColourChangeRightBeforeADipGivesWayToIt) {
     ASSERT_EQ(syllables.startBlocks.size(), 1u);
     EXPECT_GE(syllables.startBlocks[0], 102u) << "the syllable starts where the voice is interrupted";
     EXPECT_LE(syllables.startBlocks[0], 103u);
-    EXPECT_FALSE(blockData(100).blockFlags & BLOCK_SYLLABLE_START);
+    EXPECT_EQ(blockData(syllables.startBlocks[0]).blockFlags, BLOCK_SYLLABLE_START) << "an interruption";
+    EXPECT_FALSE(blockData(100).blockFlags & (BLOCK_SYLLABLE_START | BLOCK_COLOUR_CHANGE));
 }
 
 TEST_F(SyllableStarts, ABrightFadeIntoAQuieterSoundIsNoConsonant) {
