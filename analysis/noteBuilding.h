@@ -42,11 +42,11 @@ constexpr double GLIDE_CONTEXT_SECONDS = 0.6;
 // seconds, while the new note keeps at least SNAP_KEEP_SECONDS.
 constexpr double SYLLABLE_SNAP_SECONDS = 0.08;
 constexpr double SNAP_KEEP_SECONDS = 0.05;
-// A note is not split at a change of colour that ends a glide into it (an interruption, a
-// consonant or a dip, still splits it: a singer glides on the old vowel and articulates the
-// new syllable as the glide arrives): a part before it whose
+// A note is not split at a change of colour that ends a glide into it: a part before it whose
 // halves' mean pitches lie this far apart or more, whose mean pitch lies as far from the rest's,
 // and whose pitch moves no faster than GLIDE_STEEPEST from block to block (a leap is no glide).
+// An interruption (a consonant, a dip) still splits it: a singer glides on the old vowel and
+// articulates the new syllable as the glide arrives.
 constexpr double GLIDE_HALVES_SEMITONES = 0.5;
 // A note out of silence starts where the track's amplitude first reaches 1/FAINT_START_RATIO
 // of its largest over the note's first FAINT_START_SECONDS.
