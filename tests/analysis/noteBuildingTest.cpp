@@ -105,7 +105,7 @@ TEST_F(NoteBuilding, AGlideIntoANoteStartsItWhereThePitchLeftTheNoteBefore) {
     for (const Case& c : cases) {
         makeSong(90);
         setPitches(10, 40, pitchToFrequency(57));
-        for (uint32_t b = 40; b < 48; b++) setPitch(b, c.way(b) > 0.0 ? pitchToFrequency(c.way(b)) : 0.0);
+        for (uint32_t b = 40; b < 48; b++) setPitch(b, pitchToFrequency(c.way(b)));
         setPitches(48, 80, pitchToFrequency(64));
         if (c.syllable) blockData(c.syllable).blockFlags |= BLOCK_SYLLABLE_START;
         expectNotes({{57, 10, c.boundary}, {64, c.boundary, 80}}, c.what);
