@@ -885,11 +885,11 @@ static bool appendCandidateNote(const NoteCandidate& c, const std::vector<double
         // rest's pitch, is the end of a portamento into the note: where only the colour changed
         // (the partials moved through the body's resonances), no syllable starts at the rest. A
         // gliding part has no steady pitch of its own: its mean stands for it.
-        double before = meanMeasuredPitch(partFirst, b);
-        double after = frequencyToPitch(notePitch(b, c.end, c.pitch));
-        if ((blockData(b).blockFlags & BLOCK_COLOUR_CHANGE) && std::fabs(before - after) >= GLIDE_HALVES_SEMITONES &&
-            isGlide(partFirst, b))
-            continue;
+        if (blockData(b).blockFlags & BLOCK_COLOUR_CHANGE) {
+            double before = meanMeasuredPitch(partFirst, b);
+            double after = frequencyToPitch(notePitch(b, c.end, c.pitch));
+            if (std::fabs(before - after) >= GLIDE_HALVES_SEMITONES && isGlide(partFirst, b)) continue;
+        }
         Note part = note;
         setPartPitch(part, partFirst, b, c.pitch);
         part.waveStart = part.midiStart = float(times[partFirst - first]);
