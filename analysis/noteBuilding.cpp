@@ -313,7 +313,8 @@ static double heldPitchBefore(const SemitoneRun& old, uint32_t middle) {
 // by at most GLIDE_STEEPEST semitones a second (a leap or an octave slip is no glide), at most
 // GLIDE_DEPARTURE_SECONDS and never into the first half of the old note. An articulation (a
 // syllable start, a re-attack) at most SNAP_KEEP_SECONDS before that set the glide off and
-// starts the note.
+// starts the note; so does one further back, within the same reach, where the way back is cut
+// and the voice had already left the old note at the articulation.
 static uint32_t glideDeparture(const SemitoneRun& old, uint32_t middle, int c) {
     double held = heldPitchBefore(old, middle);
     double direction = c > held ? 1.0 : -1.0;
@@ -336,6 +337,18 @@ static uint32_t glideDeparture(const SemitoneRun& old, uint32_t middle, int c) {
     uint32_t earliest = std::max(lowest, start > keep ? start - keep : 0u);
     for (uint32_t b = start + 1; b > earliest; b--)
         if (blockData(b - 1).blockFlags & BLOCK_SYLLABLE_START) return b - 1;
+    // The way back may be cut before it reaches the glide: a block without pitch, the room's
+    // echo of the old note, the new note's octave while its fundamental is still faint. The
+    // nearest syllable start further back, within the same reach, starts the note when the voice
+    // had already left the old note there: its block and the next lie on the way.
+    for (uint32_t b = earliest; b > lowest; b--) {
+        uint32_t syllable = b - 1;
+        if (!(blockData(syllable).blockFlags & BLOCK_SYLLABLE_START)) continue;
+        uint32_t k = syllable;
+        while (k < start && blockPitch(k) > 0.0 && onTheWay(frequencyToPitch(blockPitch(k)))) k++;
+        if (k - syllable >= 2) return syllable;
+        break;
+    }
     return start;
 }
 

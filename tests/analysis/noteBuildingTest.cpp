@@ -141,6 +141,28 @@ TEST_F(NoteBuilding, AfterASilenceOnlyAPitchOnTheWayStartsTheNewNote) {
     }
 }
 
+// A glide cut before the new note (the room's echo of the old note, a dropped block) still
+// starts where an articulation set it off, once the voice had left the old note there.
+TEST_F(NoteBuilding, AnArticulationThatSetOffACutGlideStartsTheNewNote) {
+    struct Case {
+        const char* what;
+        double cut;         // the pitch of blocks 43..46, 0: no pitch
+        uint32_t syllable;  // a syllable start on the glide (blocks 40..42)
+        int start;          // of the new note
+    } cases[] = {{"the old note's echo", 57.0, 41, 41},
+                 {"a silence", 0.0, 41, 41},
+                 {"the echo, and only one block on the way after the articulation", 57.0, 42, 47}};
+    for (const Case& c : cases) {
+        makeSong(90);
+        setPitches(10, 40, pitchToFrequency(57));
+        for (uint32_t b = 40; b < 48; b++) setPitch(b, pitchToFrequency(glideUp(b)));
+        setPitches(43, 47, c.cut > 0.0 ? pitchToFrequency(c.cut) : 0.0);
+        setPitches(48, 80, pitchToFrequency(64));
+        blockData(c.syllable).blockFlags |= BLOCK_SYLLABLE_START;
+        expectNotes({{57, 10, -1}, {64, c.start, 80}}, c.what);
+    }
+}
+
 // What lies between two notes: a slow glide dwelling on a semitone is no note, but a short
 // steady note is; a short silence after a glide belongs to the note the glide reached; a long
 // silence keeps two notes apart.
