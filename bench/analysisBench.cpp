@@ -101,7 +101,7 @@ static int runCase(double seconds, int settings, const std::string& folder) {
 
 int main(int argc, char** argv) {
     std::vector<double> lengths;
-    for (int i = 1; i < argc; i++) lengths.push_back(std::atof(argv[i]));
+    for (int i = 1; i < argc; i++) lengths.push_back(positiveArgument("analysisBench", argv[i]));
     if (lengths.empty()) lengths = {60.0, 600.0};
     std::string benchFolder = makeBenchFolder("analysisBench");
     const char* folder = benchFolder.c_str();

@@ -31,6 +31,16 @@ std::string makeBenchFolder(const char* benchmark) {
     return benchFolders.back();
 }
 
+double positiveArgument(const char* benchmark, const char* argument) {
+    char* end = nullptr;
+    double value = std::strtod(argument, &end);
+    if (end == argument || *end || !(value > 0.0)) {
+        std::fprintf(stderr, "%s: \"%s\" is no number above 0\n", benchmark, argument);
+        std::exit(2);
+    }
+    return value;
+}
+
 static void putLittle(std::vector<uint8_t>& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; i++) b.push_back(uint8_t(v >> (8 * i)));
 }

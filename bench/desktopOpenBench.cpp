@@ -48,8 +48,7 @@ static Times now() {
 }
 
 int main(int argc, char** argv) {
-    double seconds = argc > 1 ? std::atof(argv[1]) : 600.0;
-    if (seconds <= 0) return 1;
+    double seconds = argc > 1 ? positiveArgument("desktopOpenBench", argv[1]) : 600.0;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string folder = makeBenchFolder("desktopOpenBench");
     std::string wave = folder + "/melody.wav";

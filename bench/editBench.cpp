@@ -30,8 +30,8 @@ static const int RUNS = 5;
 
 
 int main(int argc, char** argv) {
-    double snapshotSeconds = argc > 1 ? std::atof(argv[1]) : 300.0;
-    double removeSeconds = argc > 2 ? std::atof(argv[2]) : 600.0;
+    double snapshotSeconds = argc > 1 ? positiveArgument("editBench", argv[1]) : 300.0;
+    double removeSeconds = argc > 2 ? positiveArgument("editBench", argv[2]) : 600.0;
     std::string folder = makeBenchFolder("editBench");
     if (!startBenchProgram(folder)) return 1;
 

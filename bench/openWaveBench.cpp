@@ -80,11 +80,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--boost") == 0) boost = true;
         else if (std::strcmp(argv[i], "--enhanced") == 0) enhanced = true;
-        else seconds = std::atof(argv[i]);
+        else seconds = positiveArgument("openWaveBench", argv[i]);
     }
     std::string benchFolder = makeBenchFolder("openWaveBench");
     const char* folder = benchFolder.c_str();
-    if (seconds <= 0) return 1;
     std::string config = std::string(folder) + "/config";
     setenv("MELODRIFT_CONFIG_DIR", config.c_str(), 1);
     run.path = std::string(folder) + "/melody.wav";

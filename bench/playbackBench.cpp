@@ -113,8 +113,7 @@ static void measureRepaints(const char* mode) {
 }
 
 int main(int argc, char** argv) {
-    double seconds = argc > 1 ? std::atof(argv[1]) : 300.0;
-    if (seconds <= 0) return 1;
+    double seconds = argc > 1 ? positiveArgument("playbackBench", argv[1]) : 300.0;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);

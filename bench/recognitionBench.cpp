@@ -78,7 +78,7 @@ static int runCase(double seconds, const std::string& folder) {
 
 int main(int argc, char** argv) {
     std::vector<double> lengths;
-    for (int i = 1; i < argc; i++) lengths.push_back(std::atof(argv[i]));
+    for (int i = 1; i < argc; i++) lengths.push_back(positiveArgument("recognitionBench", argv[i]));
     if (lengths.empty()) lengths = {60.0};
     std::string benchFolder = makeBenchFolder("recognitionBench");
     const char* folder = benchFolder.c_str();

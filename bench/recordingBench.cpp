@@ -44,8 +44,7 @@ static double secondsCaptured() {
 }
 
 int main(int argc, char** argv) {
-    double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-    if (seconds <= 0) return 1;
+    double seconds = argc > 1 ? positiveArgument("recordingBench", argv[1]) : 60.0;
     std::string folder = makeBenchFolder("recordingBench");
     setenv("MELODRIFT_CONFIG_DIR", (folder + "/config").c_str(), 1);
     std::string wave = folder + "/melody.wav";

@@ -35,9 +35,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: writeBenchWave OUT.wav SECONDS [--tone HZ]\n");
         return 2;
     }
-    double seconds = std::atof(argv[2]);
-    if (seconds <= 0) return 2;
-    bool written = argc == 5 ? writeToneWave(argv[1], seconds, std::atof(argv[4])) : writeMelodyWave(argv[1], seconds);
+    double seconds = positiveArgument("writeBenchWave", argv[2]);
+    bool written = argc == 5 ? writeToneWave(argv[1], seconds, positiveArgument("writeBenchWave", argv[4])) : writeMelodyWave(argv[1], seconds);
     if (!written) std::fprintf(stderr, "writeBenchWave: cannot write %s\n", argv[1]);
     return written ? 0 : 1;
 }
