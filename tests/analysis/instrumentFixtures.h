@@ -27,7 +27,7 @@ class InstrumentTest : public SharedFolderTest {
 protected:
     void SetUp() override {
         SharedFolderTest::SetUp();
-        useTestFolders(folder);
+        useTestFolders(folder.path());
         // The General MIDI list and the delivered definitions of this source tree.
         paths.resourcePath = sourceRoot();
         resetGeneralMidiTable();

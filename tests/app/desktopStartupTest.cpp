@@ -32,7 +32,21 @@ private:
     }
     QString shared(const QString& name) const { return folder.path() + "/Torvellan Shared/" + name; }
 
+    Paths savedPaths;
+    QByteArray savedConfigFolder;
+
 private slots:
+    void initTestCase() {
+        savedPaths = paths;
+        savedConfigFolder = qgetenv("MELODRIFT_CONFIG_DIR");
+    }
+    // The suites after this one work in the run's folders again: this suite's folder goes with
+    // it, and what they wrote into it would be left behind.
+    void cleanupTestCase() {
+        paths = savedPaths;
+        qputenv("MELODRIFT_CONFIG_DIR", savedConfigFolder);
+        resetRegistry();
+    }
     void init() {
         resetFrameTestState();
         qputenv("MELODRIFT_CONFIG_DIR", QDir(folder.path()).filePath("config").toUtf8());

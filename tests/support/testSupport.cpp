@@ -130,10 +130,10 @@ std::vector<int16_t> samples16Of(const std::vector<uint8_t>& bytes, size_t offse
     return samples;
 }
 
-void useTestFolders(const TempFolder& folder) {
-    setenv("MELODRIFT_CONFIG_DIR", folder.file("config").c_str(), 1);
+void useTestFolders(const std::string& folder) {
+    setenv("MELODRIFT_CONFIG_DIR", (folder + "config").c_str(), 1);
     resetRegistry();
-    setInitialDirectory(folder.path());
-    setSharedBasePath(folder.path());
+    setInitialDirectory(folder);
+    setSharedBasePath(folder);
     makeFolder(paths.sharedFolder);
 }

@@ -71,6 +71,6 @@ std::vector<int16_t> samples16Of(const std::vector<uint8_t>& bytes, size_t offse
 // Gives the song count blocks of seconds each.
 void setSongBlocks(uint32_t count, double seconds);
 
-// Points the shared base path, the resource path and MELODRIFT_CONFIG_DIR into folder,
-// creates the shared folder and forgets the registry's cached roots.
-void useTestFolders(const TempFolder& folder);
+// Points the shared base path, the resource path and MELODRIFT_CONFIG_DIR into folder (a path
+// ending in "/"), creates the shared folder and forgets the registry's cached roots.
+void useTestFolders(const std::string& folder);
