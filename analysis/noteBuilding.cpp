@@ -337,10 +337,17 @@ static uint32_t glideDeparture(const SemitoneRun& old, uint32_t middle, int c) {
     uint32_t earliest = std::max(lowest, start > keep ? start - keep : 0u);
     for (uint32_t b = start + 1; b > earliest; b--)
         if (blockData(b - 1).blockFlags & BLOCK_SYLLABLE_START) return b - 1;
-    // The way back may be cut before it reaches the glide: a block without pitch, the room's
-    // echo of the old note, the new note's octave while its fundamental is still faint. The
-    // nearest syllable start further back, within the same reach, starts the note when the voice
-    // had already left the old note there: its block and the next lie on the way.
+    // Where the way back ends on the old note (two blocks holding its pitch: one alone may be a
+    // blip), the glide's start is known, and an articulation before it belongs to the old note.
+    // The way may end before that, though: at a block without pitch, a wobble as the glide
+    // arrives, and behind them what the track could not follow (the room's echo of the old note,
+    // the new note's octave while its fundamental is still faint). Then the nearest syllable
+    // start further back, within the same reach, starts the note when the voice had already left
+    // the old note there: its block and the next lie on the way.
+    auto onOldNote = [&](uint32_t k) {
+        return blockPitch(k) > 0.0 && (frequencyToPitch(blockPitch(k)) - held) * direction <= GLIDE_DEPARTURE;
+    };
+    if (start < lowest + 2 || (onOldNote(start - 1) && onOldNote(start - 2))) return start;
     for (uint32_t b = earliest; b > lowest; b--) {
         uint32_t syllable = b - 1;
         if (!(blockData(syllable).blockFlags & BLOCK_SYLLABLE_START)) continue;

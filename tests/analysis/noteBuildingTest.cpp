@@ -141,22 +141,24 @@ TEST_F(NoteBuilding, AfterASilenceOnlyAPitchOnTheWayStartsTheNewNote) {
     }
 }
 
-// A glide cut before the new note (the room's echo of the old note, a dropped block) still
-// starts where an articulation set it off, once the voice had left the old note there.
+// A glide cut before the new note (a dropped block, with the room's echo of the old note
+// behind it) still starts where an articulation set it off, once the voice had left the old
+// note there; where the way back ends on the old note held again, the glide starts after it.
 TEST_F(NoteBuilding, AnArticulationThatSetOffACutGlideStartsTheNewNote) {
     struct Case {
         const char* what;
-        double cut;         // the pitch of blocks 43..46, 0: no pitch
+        double cut[4];      // the pitches of blocks 43..46 (0: none) between the glide's parts
         uint32_t syllable;  // a syllable start on the glide (blocks 40..42)
         int start;          // of the new note
-    } cases[] = {{"the old note's echo", 57.0, 41, 41},
-                 {"a silence", 0.0, 41, 41},
-                 {"the echo, and only one block on the way after the articulation", 57.0, 42, 47}};
+    } cases[] = {{"a silence", {0, 0, 0, 0}, 41, 41},
+                 {"the old note's echo, then a silence", {57, 57, 57, 0}, 41, 41},
+                 {"only one block on the way after the articulation", {57, 57, 57, 0}, 42, 47},
+                 {"the old note held again", {57, 57, 57, 57}, 41, 47}};
     for (const Case& c : cases) {
         makeSong(90);
         setPitches(10, 40, pitchToFrequency(57));
         for (uint32_t b = 40; b < 48; b++) setPitch(b, pitchToFrequency(glideUp(b)));
-        setPitches(43, 47, c.cut > 0.0 ? pitchToFrequency(c.cut) : 0.0);
+        for (uint32_t b = 43; b < 47; b++) setPitch(b, c.cut[b - 43] > 0.0 ? pitchToFrequency(c.cut[b - 43]) : 0.0);
         setPitches(48, 80, pitchToFrequency(64));
         blockData(c.syllable).blockFlags |= BLOCK_SYLLABLE_START;
         expectNotes({{57, 10, -1}, {64, c.start, 80}}, c.what);
