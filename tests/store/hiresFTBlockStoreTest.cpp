@@ -347,13 +347,13 @@ TEST_F(HiresFTMessages, BlocksOutsideTheWindowAreNotInMemory) {
     ftBlockWindow.endBlock = 14;
     ftBlockWindow.capacity = 4;
     craftScratch(storedBlock(0, 1.0f, 0.0f, {}, {}));
-    EXPECT_EQ(readHiresFTBlock(scratch, 10, 14, nullptr, nullptr), 0u);
-    EXPECT_EQ(lastMessageText(), "Block to read not in memory so cannot read data - readHiresFTBlock (2)");
-    clearUiCalls();
-    // Inside the window but before the first block the caller counts from.
-    EXPECT_EQ(readHiresFTBlock(scratch, 12, 11, nullptr, nullptr), 0u);
-    EXPECT_EQ(lastMessageText(), "Block to read not in memory so cannot read data - readHiresFTBlock (2)");
-    clearUiCalls();
+    const char* notRead = "Block to read not in memory so cannot read data - readHiresFTBlock (2)";
+    // Past the window's end, and inside it but before the first block the caller counts from.
+    for (auto [first, block] : {std::pair(10u, 14u), std::pair(12u, 11u)}) {
+        clearUiCalls();
+        EXPECT_EQ(readHiresFTBlock(scratch, first, block, nullptr, nullptr), 0u) << block;
+        EXPECT_EQ(lastMessageText(), notRead);
+    }
     EXPECT_EQ(writeHiresFTBlock(scratch, 10, 9, buffer, nullptr, nullptr), 0u);
     EXPECT_EQ(lastMessageText(), "Block to write not in memory so cannot write data - writeHiresFTBlock (2)");
 
@@ -365,14 +365,13 @@ TEST_F(HiresFTMessages, BlocksOutsideTheWindowAreNotInMemory) {
 }
 
 TEST_F(HiresFTMessages, AllocationFailuresNameTheRecordOrTheArrays) {
-    failAllocation(1);
-    EXPECT_EQ(allocCompressedHiresBuffer(0), nullptr);
-    EXPECT_EQ(lastMessageText(), "Could not allocate compressed hires buffer - allocCompressedHiresBuffer (1)");
-    for (int array = 2; array <= 4; array++) {
+    // The record is the first allocation, its three arrays the next.
+    for (int failing = 1; failing <= 4; failing++) {
         clearUiCalls();
-        failAllocation(array);
+        failAllocation(failing);
         EXPECT_EQ(allocCompressedHiresBuffer(0), nullptr);
-        EXPECT_EQ(lastMessageText(), "Could not allocate compressed hires buffer - allocCompressedHiresBuffer (2)");
+        EXPECT_EQ(lastMessageText(), std::string("Could not allocate compressed hires buffer - allocCompressedHiresBuffer (") +
+                                         (failing == 1 ? "1)" : "2)"));
     }
     clearUiCalls();
     ftBlockWindow.endBlock = 2;
@@ -396,8 +395,8 @@ TEST_F(HiresFTMessages, AShortWriteIsAFailure) {
 class HiresFTFiles : public HiresFTFixture {
 protected:
     // A window of count blocks whose Hires buffer holds block b with (b + 1) loud bins, so
-    // that every block has its own size.
-    void fillWindow(uint32_t count) {
+    // that every block has its own size, written into the store files.
+    void storeFilledWindow(uint32_t count) {
         song.blockCount = count;
         ftBlockWindow.firstBlock = 0;
         ftBlockWindow.endBlock = count;
@@ -405,6 +404,7 @@ protected:
         ASSERT_EQ(allocHiresBuffer(), 1);
         for (uint32_t b = 0; b < count; b++)
             for (uint32_t k = 0; k <= b; k++) hiresBuffer.bins[(size_t(b) * N + 3 * k + b) * 2] = 40000.0 + 1000 * k;
+        storeWindow(count);
     }
     // Writes the window's blocks into the store files.
     void storeWindow(uint32_t count) {
@@ -439,8 +439,7 @@ protected:
 };
 
 TEST_F(HiresFTFiles, TheAnalysisStoreLaysBlocksOutOneAfterAnother) {
-    fillWindow(5);
-    storeWindow(5);
+    storeFilledWindow(5);
     std::vector<Bytes> blocks = storedBlocks();
     ASSERT_EQ(blocks.size(), 5u);
     for (uint32_t b = 0; b < 5; b++) {
@@ -474,8 +473,7 @@ TEST_F(HiresFTFiles, TheAnalysisStoreLaysBlocksOutOneAfterAnother) {
 }
 
 TEST_F(HiresFTFiles, ADiskThatFillsFailsTheStoringThatFilledItAndTheBlocksCanBeStoredAgain) {
-    fillWindow(5);
-    storeWindow(5);
+    storeFilledWindow(5);
     std::vector<Bytes> blocks = storedBlocks();
     writeFileBytes(sharedFilePath("CS.ft+"), {});
     writeFileBytes(sharedFilePath("CS.fi+"), {});
@@ -491,8 +489,7 @@ TEST_F(HiresFTFiles, ADiskThatFillsFailsTheStoringThatFilledItAndTheBlocksCanBeS
 }
 
 TEST_F(HiresFTFiles, ARewriteInPlaceMustKeepTheBlocksSize) {
-    fillWindow(3);
-    storeWindow(3);
+    storeFilledWindow(3);
     Bytes data = dataBytes(), index = indexBytes();
     hiresBuffer.bins[(size_t(1) * N + 100) * 2] = 90000.0;   // block 1 now stores five bins instead of four
     hiresBuffer.bins[(size_t(1) * N + 200) * 2] = 90000.0;
@@ -543,8 +540,7 @@ TEST_F(HiresFTFiles, OpeningTwiceOrWithoutFilesIsRefused) {
 class HiresFTRemove : public HiresFTFiles {};
 
 TEST_F(HiresFTRemove, CuttingBlocksFromTheMiddleFromTheStartAndAtTheEndMatchesTheModel) {
-    fillWindow(10);
-    storeWindow(10);
+    storeFilledWindow(10);
     std::vector<Bytes> model = storedBlocks();
     ASSERT_EQ(model.size(), 10u);
     struct Cut {
@@ -566,8 +562,7 @@ TEST_F(HiresFTRemove, CuttingBlocksFromTheMiddleFromTheStartAndAtTheEndMatchesTh
 // A failed copy of the tail, a damaged block in it, a cut past the stored blocks or an index
 // entry past the data or running backwards: the cut is refused and the files stay as they were.
 TEST_F(HiresFTRemove, ARefusedCutLeavesTheFilesAsTheyWere) {
-    fillWindow(6);
-    storeWindow(6);
+    storeFilledWindow(6);
     const Bytes data = dataBytes(), index = indexBytes();
     const char* seekPastEnd = "Attempting to seeking past end of file in seekToFTBlock (2). Data will probably be corrupted.";
     Bytes countN = data;
