@@ -51,8 +51,38 @@ TestBlock sentinelBlock() {
     return b;
 }
 
-int seek(uint32_t block, int forWrite, int truncate, int* ok) {
-    return int(seekToFTBlock(ftFiles.ftFile, ftFiles.ftIndexFile, block, forWrite, truncate, ok));
+// Where the FT file was positioned for block, and the success flag (-1 when left unset).
+std::tuple<int, int> seek(uint32_t block, int forWrite, int truncate) {
+    int ok = -1;
+    int at = int(seekToFTBlock(ftFiles.ftFile, ftFiles.ftIndexFile, block, forWrite, truncate, &ok));
+    return {at, ok};
+}
+
+// The index's offset of block, and the success flag (-1 when left unset).
+std::tuple<uint32_t, int> indexOf(uint32_t block) {
+    int ok = -1;
+    uint32_t at = getFTBlockIndex(ftFiles.ftIndexFile, block, &ok);
+    return {at, ok};
+}
+
+// The one message of a seek or an index look-up that must be refused (position 0, flag 0).
+template <typename Call>
+std::string refusal(Call call) {
+    clearUiCalls();
+    auto [at, ok] = call();
+    if (at != 0 || ok != 0) return "not refused";
+    return messageCount() == 1 ? lastMessageText() : std::to_string(messageCount()) + " messages";
+}
+std::string refusedSeek(uint32_t block, int forWrite, int truncate) {
+    return refusal([=] { return seek(block, forWrite, truncate); });
+}
+std::string refusedIndex(uint32_t block) { return refusal([=] { return indexOf(block); }); }
+
+// CS.ft and CS.fi of count assorted blocks, the song as long; the model of the files.
+ModelFiles storedModel(uint32_t count) {
+    std::vector<TestBlock> blocks = makeBlocks(count);
+    storeModel(blocks);
+    return modelFiles(blocks);
 }
 
 // ---- stored bytes ----
@@ -61,8 +91,7 @@ TEST_F(FTBlockFormat, ABlockWithNoEntriesIsStoredAsTwelveZeroBytes) {
     song.blockCount = 1;
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
     TestBlock empty = makeBlock(0, 0, 0, 0);
-    int ok = 0;
-    EXPECT_EQ(std::tuple(seek(0, 1, 1, &ok), ok), std::tuple(0, 1));
+    EXPECT_EQ(seek(0, 1, 1), std::tuple(0, 1));
     EXPECT_EQ(writeFTBlock(ftFiles.ftFile, 0, &empty.data, &empty.orig, &empty.detected), 12u);
     EXPECT_EQ(setFTBlockSize(ftFiles.ftIndexFile, 0, 12), 1);
     ASSERT_EQ(closeFTFile(1), 1);
@@ -210,36 +239,30 @@ TEST_F(FTBlockRead, AFailedReadKeepsTheBuffersReadBeforeItAndLeavesTheRest) {
 TEST_F(FTBlockIndex, AppendingWritesTheNewEntryWhereTheLastBlockEndsAndFlushesTheCount) {
     song.blockCount = 1;
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-    int ok = 0;
-    EXPECT_EQ(std::tuple(seek(0, 1, 0, &ok), ok), std::tuple(0, 1));
+    EXPECT_EQ(seek(0, 1, 0), std::tuple(0, 1));
     EXPECT_EQ(readFileBytes(fiPath()), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
         << "the index is flushed as soon as the entry is appended";
     closeFTFile(1);
 
-    std::vector<TestBlock> blocks = makeBlocks(3);
-    storeModel(blocks);
+    ModelFiles m = storedModel(3);
     song.blockCount = 10;
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-    EXPECT_EQ(std::tuple(seek(4, 1, 1, &ok), ok), std::tuple(0, 0)) << "more than one past the count";
-    EXPECT_EQ(lastMessageText(), CANNOT_WRITE);
-    EXPECT_EQ(std::tuple(seek(3, 1, 1, &ok), ok), std::tuple(0, 1));
-    EXPECT_EQ(fileTell(ftFiles.ftFile), int64_t(modelFiles(blocks).ft.size()));
+    EXPECT_EQ(refusedSeek(4, 1, 1), CANNOT_WRITE) << "more than one past the count";
+    EXPECT_EQ(seek(3, 1, 1), std::tuple(0, 1));
+    EXPECT_EQ(fileTell(ftFiles.ftFile), int64_t(m.ft.size()));
     closeFTFile(1);
     std::vector<uint8_t> fi = readFileBytes(fiPath());
     ASSERT_EQ(fi.size(), 4u + 8 * 4);
     EXPECT_EQ(std::tuple(getU32(fi, 0), getU32(fi, 4 + 8 * 3), getU32(fi, 8 + 8 * 3)),
-              std::tuple(4u, uint32_t(modelFiles(blocks).ft.size()), 0u));
+              std::tuple(4u, uint32_t(m.ft.size()), 0u));
 }
 
 TEST_F(FTBlockIndex, RewritingWithTruncateDropsEveryLaterBlock) {
-    std::vector<TestBlock> blocks = makeBlocks(5);
-    ModelFiles m = modelFiles(blocks);
-    storeModel(blocks);
+    ModelFiles m = storedModel(5);
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-    int ok = 0;
-    EXPECT_EQ(std::tuple(seek(2, 1, 0, &ok), ok), std::tuple(int(getU32(m.fi, 8 + 16)), 1));
+    EXPECT_EQ(seek(2, 1, 0), std::tuple(int(getU32(m.fi, 8 + 16)), 1));
     EXPECT_EQ(readFileBytes(fiPath()), m.fi) << "without truncate the index stays as it is";
-    EXPECT_EQ(std::tuple(seek(2, 1, 1, &ok), ok), std::tuple(int(getU32(m.fi, 8 + 16)), 1));
+    EXPECT_EQ(seek(2, 1, 1), std::tuple(int(getU32(m.fi, 8 + 16)), 1));
     EXPECT_EQ(fileTell(ftFiles.ftFile), int64_t(getU32(m.fi, 4 + 16)));
     closeFTFile(1);
     std::vector<uint8_t> expected = m.fi;
@@ -249,42 +272,29 @@ TEST_F(FTBlockIndex, RewritingWithTruncateDropsEveryLaterBlock) {
 }
 
 TEST_F(FTBlockIndex, TheBlockAfterTheLastIsWhereTheDataEndsAndTheOneAfterThatIsRefused) {
-    std::vector<TestBlock> blocks = makeBlocks(4);
-    ModelFiles m = modelFiles(blocks);
-    storeModel(blocks);
+    ModelFiles m = storedModel(4);
     ASSERT_EQ(openFTFile(FT_READ), 1);
-    int ok = 0;
-    auto indexOf = [&](uint32_t block) { uint32_t at = getFTBlockIndex(ftFiles.ftIndexFile, block, &ok); return std::tuple(at, ok); };
     EXPECT_EQ(indexOf(2), std::tuple(getU32(m.fi, 4 + 16), 1));
     EXPECT_EQ(indexOf(4), std::tuple(uint32_t(m.ft.size()), 1));
     EXPECT_EQ(messageCount(), 0);
-    EXPECT_EQ(indexOf(5), std::tuple(0u, 0));
-    EXPECT_EQ(lastMessageText(), INDEX_NOT_STORED);
-    EXPECT_EQ(std::tuple(seek(4, 0, 0, &ok), ok), std::tuple(0, 0)) << "reading a block the index does not hold";
-    EXPECT_EQ(lastMessageText(), SEEK_PAST_END);
+    EXPECT_EQ(refusedIndex(5), INDEX_NOT_STORED);
+    EXPECT_EQ(refusedSeek(4, 0, 0), SEEK_PAST_END) << "reading a block the index does not hold";
     closeFTFile(0);
 
     // Block 0 of an empty index is not stored either.
     song.blockCount = 5;
     writeFileBytes(fiPath(), {});
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-    clearUiCalls();
-    EXPECT_EQ(indexOf(0), std::tuple(0u, 0));
-    EXPECT_EQ(lastMessageText(), INDEX_NOT_STORED);
-    EXPECT_EQ(messageCount(), 1);
+    EXPECT_EQ(refusedIndex(0), INDEX_NOT_STORED);
     closeFTFile(1);
 }
 
 TEST_F(FTBlockIndex, ACountAboveTheSongsIsCutDownOnOpenAndOnCloseButNotInAFileOpenForReading) {
-    std::vector<TestBlock> blocks = makeBlocks(5);
-    ModelFiles m = modelFiles(blocks);
-    storeModel(blocks);
+    ModelFiles m = storedModel(5);
     song.blockCount = 3;
     ASSERT_EQ(openFTFile(FT_READ), 1);
-    int ok = 0;
-    EXPECT_EQ(getFTBlockIndex(ftFiles.ftIndexFile, 3, &ok), getU32(m.fi, 4 + 24)) << "the end of block 2";
-    EXPECT_EQ(getFTBlockIndex(ftFiles.ftIndexFile, 4, &ok), 0u);
-    EXPECT_EQ(lastMessageText(), INDEX_NOT_STORED);
+    EXPECT_EQ(indexOf(3), std::tuple(getU32(m.fi, 4 + 24), 1)) << "the end of block 2";
+    EXPECT_EQ(refusedIndex(4), INDEX_NOT_STORED);
     clearUiCalls();
     EXPECT_EQ(closeFTFile(1), 1);
     EXPECT_EQ(readFileBytes(fiPath()), m.fi);
@@ -304,33 +314,25 @@ TEST_F(FTBlockIndex, ACountAboveTheSongsIsCutDownOnOpenAndOnCloseButNotInAFileOp
 }
 
 TEST_F(FTBlockIndex, AHostileCountIsCappedByTheEntriesTheFileHolds) {
-    std::vector<TestBlock> blocks = makeBlocks(2);
-    ModelFiles m = modelFiles(blocks);
+    ModelFiles m = modelFiles(makeBlocks(2));
     m.fi[0] = 0xE8;
     m.fi[1] = 0x03;   // claims 1000 blocks
     writeStoreFiles(m);
     song.blockCount = 1000;
     ASSERT_EQ(openFTFile(FT_READ), 1);
-    int ok = 0;
-    EXPECT_EQ(std::tuple(getFTBlockIndex(ftFiles.ftIndexFile, 2, &ok), ok), std::tuple(uint32_t(m.ft.size()), 1));
-    EXPECT_EQ(getFTBlockIndex(ftFiles.ftIndexFile, 3, &ok), 0u);
-    EXPECT_EQ(lastMessageText(), INDEX_NOT_STORED);
-    EXPECT_EQ(std::tuple(seek(2, 0, 0, &ok), ok), std::tuple(0, 0));
-    EXPECT_EQ(lastMessageText(), SEEK_PAST_END);
+    EXPECT_EQ(indexOf(2), std::tuple(uint32_t(m.ft.size()), 1));
+    EXPECT_EQ(refusedIndex(3), INDEX_NOT_STORED);
+    EXPECT_EQ(refusedSeek(2, 0, 0), SEEK_PAST_END);
     closeFTFile(1);
 }
 
 TEST_F(FTBlockIndex, AnEntryReachingPastTheDataFileIsSeekingPastTheEnd) {
-    std::vector<TestBlock> blocks = makeBlocks(3);
-    ModelFiles m = modelFiles(blocks);
-    storeModel(blocks);
+    ModelFiles m = storedModel(3);
     writeFileBytes(ftPath(), std::vector<uint8_t>(m.ft.begin(), m.ft.end() - 1));   // last block one byte short
     ASSERT_EQ(openFTFile(FT_READ), 1);
-    int ok = 0;
-    EXPECT_EQ(std::tuple(seek(1, 0, 0, &ok), ok), std::tuple(int(getU32(m.fi, 8 + 8)), 1));
+    EXPECT_EQ(seek(1, 0, 0), std::tuple(int(getU32(m.fi, 8 + 8)), 1));
     EXPECT_EQ(messageCount(), 0);
-    EXPECT_EQ(std::tuple(seek(2, 0, 0, &ok), ok), std::tuple(0, 0));
-    EXPECT_EQ(lastMessageText(), SEEK_PAST_END);
+    EXPECT_EQ(refusedSeek(2, 0, 0), SEEK_PAST_END);
     closeFTFile(0);
 
     // An offset far beyond the file, and a size that wraps 32 bits.
@@ -340,14 +342,9 @@ TEST_F(FTBlockIndex, AnEntryReachingPastTheDataFileIsSeekingPastTheEnd) {
     writeFileBytes(ftPath(), m.ft);
     writeFileBytes(fiPath(), fi);
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-    EXPECT_EQ(std::tuple(seek(1, 1, 0, &ok), ok), std::tuple(0, 0));
-    EXPECT_EQ(lastMessageText(), SEEK_PAST_END);
-    clearUiCalls();
-    EXPECT_EQ(seek(2, 0, 0, &ok), 0);
-    EXPECT_EQ(lastMessageText(), SEEK_PAST_END);
-    clearUiCalls();
-    EXPECT_EQ(seek(3, 1, 0, &ok), 0) << "appending after block 2";
-    EXPECT_EQ(lastMessageText(), CANNOT_WRITE);
+    EXPECT_EQ(refusedSeek(1, 1, 0), SEEK_PAST_END);
+    EXPECT_EQ(refusedSeek(2, 0, 0), SEEK_PAST_END);
+    EXPECT_EQ(refusedSeek(3, 1, 0), CANNOT_WRITE) << "appending after block 2";
     closeFTFile(0);
 }
 
@@ -356,23 +353,18 @@ TEST_F(FTBlockIndex, AnIndexTooShortForItsCountOrMissingIsRefusedByEveryReader) 
     writeFileBytes(fiPath(), {1, 0});
     song.blockCount = 1;
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
-    int ok = 1;
-    EXPECT_EQ(std::tuple(getFTBlockIndex(ftFiles.ftIndexFile, 0, &ok), ok), std::tuple(0u, 0));
-    EXPECT_EQ(lastMessageText(), INDEX_NOT_STORED);
-    EXPECT_EQ(seek(0, 1, 1, &ok), 0);
-    EXPECT_EQ(lastMessageText(), CANNOT_WRITE);
-    EXPECT_EQ(seek(0, 0, 0, &ok), 0);
-    EXPECT_EQ(lastMessageText(), SEEK_PAST_END);
-    EXPECT_EQ(seekToFTBlock(ftFiles.ftFile, nullptr, 0, 0, 0, &ok), 0u);
+    EXPECT_EQ(refusedIndex(0), INDEX_NOT_STORED);
+    EXPECT_EQ(refusedSeek(0, 1, 1), CANNOT_WRITE);
+    EXPECT_EQ(refusedSeek(0, 0, 0), SEEK_PAST_END);
+    int ok = -1;
+    EXPECT_EQ(std::tuple(seekToFTBlock(ftFiles.ftFile, nullptr, 0, 0, 0, &ok), ok), std::tuple(0u, 0));
     EXPECT_EQ(lastMessageText(), "File handle(s) not valid so cannot seek - seekToFTBlock (1)");
     closeFTFile(1);
     EXPECT_EQ(readFileBytes(fiPath()), (std::vector<uint8_t>{1, 0}));
 }
 
 TEST_F(FTBlockIndex, ABlockSizeIsWrittenOnlyIntoAStoredEntry) {
-    std::vector<TestBlock> blocks = makeBlocks(3);
-    ModelFiles m = modelFiles(blocks);
-    storeModel(blocks);
+    ModelFiles m = storedModel(3);
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);
     EXPECT_EQ(setFTBlockSize(ftFiles.ftIndexFile, 1, 0x01020304), 1);
     EXPECT_EQ(setFTBlockSize(ftFiles.ftIndexFile, 3, 99), 0);
