@@ -37,6 +37,13 @@ const char* const SEEK_PAST_END =
 const char* const SIZE_INCONSISTENT =
     "Data size written to FT file is inconsistent with current value - writeFTBlock (1)";
 
+// CS.ft and CS.fi of count assorted blocks, the song as long; the blocks.
+std::vector<TestBlock> storedBlocks(uint32_t count) {
+    std::vector<TestBlock> all = makeBlocks(count);
+    storeModel(all);
+    return all;
+}
+
 FTDataBuffer& windowData(uint32_t b) { return ftBlockWindow.dataBuffers[b - ftBlockWindow.firstBlock]; }
 FTDataBuffer& windowOrig(uint32_t b) { return ftBlockWindow.origDataBuffers[b - ftBlockWindow.firstBlock]; }
 FTDetectedBuffer& windowDetected(uint32_t b) { return ftBlockWindow.detectedFrequenciesBuffers[b - ftBlockWindow.firstBlock]; }
@@ -52,8 +59,7 @@ TEST_F(FTBlockWindowLoad, TheCapacityIsTheWholeBlocksInThirtySeconds) {
 }
 
 TEST_F(FTBlockWindowLoad, TheWindowHoldsWhatAPlainListOfBlocksHolds) {
-    std::vector<TestBlock> all = makeBlocks(50);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(50);
     struct Case {
         uint32_t from, to;            // requested
         uint32_t first, end;          // held afterwards
@@ -71,8 +77,7 @@ TEST_F(FTBlockWindowLoad, TheWindowHoldsWhatAPlainListOfBlocksHolds) {
 }
 
 TEST_F(FTBlockWindowLoad, ARangeInsideTheWindowReadsNothing) {
-    std::vector<TestBlock> all = makeBlocks(40);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(40);
     ASSERT_EQ(loadFTBlockWindow(5, 6), 1);
     // Every count in CS.ft now reads as corrupt: any read would fail with a message.
     writeFileBytes(ftPath(), std::vector<uint8_t>(readFileBytes(ftPath()).size(), 0xFF));
@@ -85,8 +90,7 @@ TEST_F(FTBlockWindowLoad, ARangeInsideTheWindowReadsNothing) {
 }
 
 TEST_F(FTBlockWindowLoad, ZeroZeroReloadsTheWindowDiscardingChangesOrLoadsAnEmptyOneFromTheStart) {
-    std::vector<TestBlock> all = makeBlocks(40);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(40);
     ASSERT_EQ(loadFTBlockWindow(5, 6), 1);
     windowOrig(7).entries[0].frequency = 1234.5f;
     windowDetected(8).nEntries = 0;
@@ -101,12 +105,16 @@ TEST_F(FTBlockWindowLoad, ZeroZeroReloadsTheWindowDiscardingChangesOrLoadsAnEmpt
     expectWindow(0u, CAPACITY, all);
 }
 
-TEST_F(FTBlockWindowLoad, AfterTheSongGotShorterAReloadEndsAtItsLastBlock) {
-    std::vector<TestBlock> all = makeBlocks(30);
-    storeModel(all);
+TEST_F(FTBlockWindowLoad, AfterTheSongGotShorterAReloadEndsAtItsLastBlockEvenWhenItFails) {
+    std::vector<TestBlock> all = storedBlocks(30);
     ASSERT_EQ(loadFTBlockWindow(10, 11), 1);
     ASSERT_EQ(removeFTBlocksFromSong(18, 12), 1);
     song.blockCount = 18;
+    failFileCall(FILE_OP_OPEN, 1);
+    EXPECT_EQ(loadFTBlockWindow(0, 0), 0);
+    EXPECT_EQ(lastMessageText(), "Could not open FT file - openFTFile (2)");
+    expectWindow(10u, 18u, all);
+    clearUiCalls();
     EXPECT_EQ(loadFTBlockWindow(0, 0), 1);
     expectWindow(10u, 18u, all);
     EXPECT_EQ(messageCount(), 0);
@@ -121,21 +129,8 @@ TEST_F(FTBlockWindowLoad, AfterTheSongGotShorterAReloadEndsAtItsLastBlock) {
     EXPECT_EQ(messageCount(), 0);
 }
 
-TEST_F(FTBlockWindowLoad, AReloadThatFailsAfterACutStillDropsTheBlocksCutOff) {
-    std::vector<TestBlock> all = makeBlocks(30);
-    storeModel(all);
-    ASSERT_EQ(loadFTBlockWindow(10, 11), 1);
-    ASSERT_EQ(removeFTBlocksFromSong(20, 10), 1);
-    song.blockCount = 20;
-    failFileCall(FILE_OP_OPEN, 1);
-    EXPECT_EQ(loadFTBlockWindow(0, 0), 0);
-    EXPECT_EQ(lastMessageText(), "Could not open FT file - openFTFile (2)");
-    expectWindow(10u, 20u, all);
-}
-
 TEST_F(FTBlockWindowLoad, TheWindowEndsWithTheLastBlockTheIndexHolds) {
-    std::vector<TestBlock> all = makeBlocks(30);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(30);
     std::vector<uint8_t> fi = readFileBytes(fiPath());
     fi[0] = 12;   // the later blocks still lie in CS.ft, but the index no longer counts them
     writeFileBytes(fiPath(), fi);
@@ -174,8 +169,7 @@ TEST_F(FTBlockWindowLoad, AWindowThatCannotGetItsMemoryShowsTheMemoryMessage) {
 }
 
 TEST_F(FTBlockWindowLoad, AFailedOpenLeavesTheWindowAsItWas) {
-    std::vector<TestBlock> all = makeBlocks(40);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(40);
     ASSERT_EQ(loadFTBlockWindow(0, 1), 1);
     ASSERT_EQ(openFTFile(FT_UPDATE), 1);   // the analysis holds the files
     EXPECT_EQ(loadFTBlockWindow(20, 21), 0);
@@ -187,8 +181,7 @@ TEST_F(FTBlockWindowLoad, AFailedOpenLeavesTheWindowAsItWas) {
 // ---- writing window blocks back ----
 
 TEST_F(FTBlockSave, EditedBlocksAreWrittenBackInPlace) {
-    std::vector<TestBlock> all = makeBlocks(30);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(30);
     ASSERT_EQ(loadFTBlockWindow(4, 5), 1);
     // A pitch edit: origDataBuffer frequencies and the detected pitch and amplitude.
     for (uint32_t b : {6u, 7u}) {
@@ -208,8 +201,7 @@ TEST_F(FTBlockSave, EditedBlocksAreWrittenBackInPlace) {
 }
 
 TEST_F(FTBlockSave, ABlockWhoseSizeChangedIsRefusedAndTheRestAreNotWritten) {
-    std::vector<TestBlock> all = makeBlocks(30);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(30);
     ASSERT_EQ(loadFTBlockWindow(4, 5), 1);
     windowOrig(6).entries[0].frequency = 999.0f;
     all[6].orig = windowOrig(6);
@@ -223,8 +215,7 @@ TEST_F(FTBlockSave, ABlockWhoseSizeChangedIsRefusedAndTheRestAreNotWritten) {
 }
 
 TEST_F(FTBlockSave, BlocksOutsideTheWindowOrTheIndexAreRefused) {
-    std::vector<TestBlock> all = makeBlocks(20);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(20);
     ASSERT_EQ(loadFTBlockWindow(0, 1), 1);
     EXPECT_EQ(saveFTBlocks(14, 16), 0);
     EXPECT_EQ(lastMessageText(), "Block to write not in memory so cannot write data - writeFTBlock (2)");
@@ -249,8 +240,7 @@ void putInWindow(const std::vector<TestBlock>& blocks, uint32_t first) {
 }
 
 TEST_F(FTBlockRewrite, RewritingABlockDropsTheLaterOnesUntilTheyAreWrittenAgain) {
-    std::vector<TestBlock> all = makeBlocks(12);
-    storeModel(all);
+    std::vector<TestBlock> all = storedBlocks(12);
     all[4] = makeBlock(90, 200, 200, 15);   // recognition rebuilt block 4: larger
     all[5] = makeBlock(91, 0, 0, 0);        // and block 5: smaller
     putInWindow(std::vector<TestBlock>(all.begin(), all.begin() + 8), 0);
