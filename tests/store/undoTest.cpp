@@ -23,20 +23,17 @@ class UndoRingTest : public SharedFolderTest {
 protected:
     void SetUp() override {
         SharedFolderTest::SetUp();
-        clearUndo();
-        clearUiCalls();
         setFreeDiskSpaceOverride(int64_t(1) << 40);
         makeSongOfBlocks(1000);
         writeFiles(FT_FILES, "ft 0");
         writeFiles(WAVE_FILES, "wave 0");
     }
-    void TearDown() override {
+    void clean() override {
         clearUndo();
         resetSong();
         resetNoteList();
         resetSelection();
         setFreeDiskSpaceOverride(NO_FREE_SPACE_OVERRIDE);
-        SharedFolderTest::TearDown();
     }
     template <size_t N>
     void writeFiles(const char* const (&names)[N], const std::string& text) {
@@ -47,6 +44,12 @@ protected:
         std::string state;
         for (const char* name : names) state += readFileText(shared(name)) + "|";
         return state;
+    }
+    // The FT files hold what edit ft wrote, the audio and Hires files what edit wave wrote.
+    void expectFilesOf(int ft, int wave) {
+        const std::string f = "ft " + std::to_string(ft), w = "wave " + std::to_string(wave);
+        EXPECT_EQ(fileState(FT_FILES), f + " CS.ft|" + f + " CS.fi|");
+        EXPECT_EQ(fileState(WAVE_FILES), w + " CS.fw|" + w + " CS.ft+|" + w + " CS.fi+|");
     }
     // Edit k: a snapshot, then note k appended, the files named in changes rewritten. Like
     // every user of the working files it waits for the snapshot's copies first.
@@ -75,8 +78,7 @@ TEST_F(UndoRingTest, EighteenEditsAllowSixteenUndosTheLastBringingBackTheSecondE
         waitForUndoSnapshotCopy();
         EXPECT_EQ(noteList.count, 18 - u) << "undo " << u;
     }
-    EXPECT_EQ(fileState(FT_FILES), "ft 2 CS.ft|ft 2 CS.fi|");
-    EXPECT_EQ(fileState(WAVE_FILES), "wave 2 CS.fw|wave 2 CS.ft+|wave 2 CS.fi+|");
+    expectFilesOf(2, 2);
     EXPECT_EQ(canUndo(), 0);
     EXPECT_EQ(undo(), 0);
     EXPECT_EQ(beeps(), 1);
@@ -93,7 +95,7 @@ TEST_F(UndoRingTest, RedoReturnsToTheLastStateWithItsSelectionsAndFiles) {
     selection.anchorNote = 1;
     ASSERT_EQ(undo(), 1);
     EXPECT_EQ(noteList.count, 1);
-    EXPECT_EQ(fileState(FT_FILES), "ft 1 CS.ft|ft 1 CS.fi|");
+    expectFilesOf(1, 1);
     EXPECT_EQ(canRedo(), 1);
     ASSERT_EQ(redo(), 1);
     waitForUndoSnapshotCopy();
@@ -101,8 +103,7 @@ TEST_F(UndoRingTest, RedoReturnsToTheLastStateWithItsSelectionsAndFiles) {
     const Selection& s = selection;
     EXPECT_EQ(std::tuple(s.selectedNoteCount, s.selectedNotes[0], s.selectedNotes[1], s.timeSelectionStart, s.timeSelectionEnd, s.anchorNote),
               std::tuple(2, 1, 0, 0.125f, 0.25f, 1));
-    EXPECT_EQ(fileState(FT_FILES), "ft 2 CS.ft|ft 2 CS.fi|");
-    EXPECT_EQ(fileState(WAVE_FILES), "wave 1 CS.fw|wave 1 CS.ft+|wave 1 CS.fi+|");
+    expectFilesOf(2, 1);
     EXPECT_EQ(canRedo(), 0);
     EXPECT_EQ(redo(), 0);
     EXPECT_EQ(beeps(), 1);
@@ -128,13 +129,11 @@ TEST_F(UndoRingTest, UndoTakesEachFileFromTheLatestLevelHoldingACopy) {
     ASSERT_EQ(undo(), 1);
     waitForUndoSnapshotCopy();
     EXPECT_EQ(noteList.count, 3);
-    EXPECT_EQ(fileState(FT_FILES), "ft 1 CS.ft|ft 1 CS.fi|");
-    EXPECT_EQ(fileState(WAVE_FILES), "wave 1 CS.fw|wave 1 CS.ft+|wave 1 CS.fi+|");
+    expectFilesOf(1, 1);
     for (int k = 0; k < 3; k++) ASSERT_EQ(undo(), 1);
     waitForUndoSnapshotCopy();
     EXPECT_EQ(noteList.count, 0);
-    EXPECT_EQ(fileState(FT_FILES), "ft 0 CS.ft|ft 0 CS.fi|");
-    EXPECT_EQ(fileState(WAVE_FILES), "wave 0 CS.fw|wave 0 CS.ft+|wave 0 CS.fi+|");
+    expectFilesOf(0, 0);
 }
 
 TEST_F(UndoRingTest, AnEditAfterUndoDropsTheLevelsThatCouldBeRedone) {
@@ -146,7 +145,7 @@ TEST_F(UndoRingTest, AnEditAfterUndoDropsTheLevelsThatCouldBeRedone) {
     ASSERT_EQ(undo(), 1);
     waitForUndoSnapshotCopy();
     EXPECT_EQ(noteList.count, 1);
-    EXPECT_EQ(fileState(FT_FILES), "ft 1 CS.ft|ft 1 CS.fi|");
+    expectFilesOf(1, 1);
 }
 
 TEST_F(UndoRingTest, DiskSpaceDecidesWhetherASnapshotIsTaken) {
@@ -186,7 +185,7 @@ TEST_F(UndoRingTest, ADamagedLevelRestoresNothingAndSaysSo) {
     EXPECT_EQ(undo(), 0);
     EXPECT_EQ(lastMessageText(), UNDO_LEVEL_DAMAGED_TEXT);
     EXPECT_EQ(noteList.count, 2);
-    EXPECT_EQ(fileState(FT_FILES), "ft 2 CS.ft|ft 2 CS.fi|");
+    expectFilesOf(2, 2);
     EXPECT_EQ(undoState.currentLevel, level);
     EXPECT_EQ(undo(), 0) << "the ring stays where it was";
 }
