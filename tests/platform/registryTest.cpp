@@ -29,6 +29,18 @@ protected:
         EXPECT_EQ(regOpenKey(REG_ROOT_MACHINE, path, REG_ACCESS_READ, &key), REG_OK) << path;
         return key;
     }
+    // The config folder holding text as the machine's file.
+    void writeMachine(const std::string& text) {
+        fs::create_directories(config);
+        writeFileText(machineFile(), text);
+    }
+    // A DWORD read back after the registry forgot what it held; 0xdeadbeef when it cannot be read.
+    uint32_t dwordAfterReload(const std::string& path, const std::string& name) {
+        resetRegistry();
+        uint32_t value = 0xdeadbeef;
+        EXPECT_EQ(regQueryDword(openRead(path), name, &value), REG_OK) << path << " " << name;
+        return value;
+    }
     std::vector<std::string> configEntries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(config)) names.push_back(entry.path().filename().string());
@@ -99,7 +111,9 @@ TEST_F(RegistryFile, EveryChangeReplacesTheFileAndLeavesNoTemporaryFile) {
 
 using RegistryValues = RegistryTest;
 
-TEST_F(RegistryValues, TextWithQuotesBackslashesNewlinesAndControlBytesRoundTrips) {
+// Text with quotes, backslashes, newlines and control bytes, in values and in names; bytes
+// with 0x00 and values above 0x7f; DWORDs at both ends.
+TEST_F(RegistryValues, TextBinaryAndDwordValuesRoundTrip) {
     std::string controls;
     for (int c = 1; c < 32; c++) controls += char(c);
     controls += '\x7f';
@@ -113,33 +127,26 @@ TEST_F(RegistryValues, TextWithQuotesBackslashesNewlinesAndControlBytesRoundTrip
                                             std::string("zero\0inside", 11),
                                             controls,
                                             "\\x41 \\n \\\""};
-    RegistryKey key = create(REG_ROOT_MACHINE, "SOFTWARE\\Texts");
+    std::vector<uint8_t> placement;
+    for (int i = 0; i < 44; i++) placement.push_back(uint8_t(i * 37));
+    placement.push_back(0xff);
+    RegistryKey key = create(REG_ROOT_MACHINE, "SOFTWARE\\Values");
     for (size_t i = 0; i < texts.size(); i++) {
         ASSERT_EQ(regSetString(key, "v" + std::to_string(i), texts[i]), REG_OK);
         ASSERT_EQ(regSetString(key, "name \"" + texts[i] + "\"", "x"), REG_OK);
     }
+    ASSERT_EQ(regSetBinary(key, "Placement", placement), REG_OK);
+    ASSERT_EQ(regSetBinary(key, "Empty", {}), REG_OK);
+    ASSERT_EQ(regSetDword(key, "Max", 0xffffffffu), REG_OK);
+    ASSERT_EQ(regSetDword(key, "Zero", 0), REG_OK);
     resetRegistry();
-    RegistryKey again = openRead("SOFTWARE\\Texts");
+    RegistryKey again = openRead("SOFTWARE\\Values");
     for (size_t i = 0; i < texts.size(); i++) {
         std::string value;
         ASSERT_EQ(regQueryString(again, "v" + std::to_string(i), &value), REG_OK) << i;
         EXPECT_EQ(value, texts[i]) << i;
         EXPECT_EQ(regQueryString(again, "name \"" + texts[i] + "\"", &value), REG_OK) << i;
     }
-    EXPECT_EQ(messageCount(), 0);
-}
-
-TEST_F(RegistryValues, BinaryAndDwordValuesRoundTrip) {
-    std::vector<uint8_t> placement;
-    for (int i = 0; i < 44; i++) placement.push_back(uint8_t(i * 37));   // 0x00 and values above 0x7f
-    placement.push_back(0xff);
-    RegistryKey key = create(REG_ROOT_MACHINE, "SOFTWARE\\Binary");
-    ASSERT_EQ(regSetBinary(key, "Placement", placement), REG_OK);
-    ASSERT_EQ(regSetBinary(key, "Empty", {}), REG_OK);
-    ASSERT_EQ(regSetDword(key, "Max", 0xffffffffu), REG_OK);
-    ASSERT_EQ(regSetDword(key, "Zero", 0), REG_OK);
-    resetRegistry();
-    RegistryKey again = openRead("SOFTWARE\\Binary");
     std::vector<uint8_t> bytes = {1};
     ASSERT_EQ(regQueryBinary(again, "Placement", &bytes), REG_OK);
     EXPECT_EQ(bytes, placement);
@@ -148,6 +155,7 @@ TEST_F(RegistryValues, BinaryAndDwordValuesRoundTrip) {
     uint32_t max = 7, zero = 7;
     EXPECT_EQ(std::tuple(regQueryDword(again, "Max", &max), regQueryDword(again, "Zero", &zero)), std::tuple(REG_OK, REG_OK));
     EXPECT_EQ(std::pair(max, zero), std::pair(0xffffffffu, 0u));
+    EXPECT_EQ(messageCount(), 0);
 
     // A key without values still exists after reloading.
     create(REG_ROOT_MACHINE, "SOFTWARE\\Torvellan\\Melodrift\\1.0\\DataPath");
@@ -212,15 +220,10 @@ TEST_F(RegistryValues, ConcurrentWritersLoseNothing) {
             regCloseKey(key);
         });
     for (std::thread& writer : writers) writer.join();
-    resetRegistry();
-    for (int t = 0; t < 4; t++) {
-        RegistryKey key = openRead("SOFTWARE\\Thread " + std::to_string(t));
-        for (int i = 0; i < 25; i++) {
-            uint32_t value = 0;
-            ASSERT_EQ(regQueryDword(key, "Value " + std::to_string(i), &value), REG_OK);
-            EXPECT_EQ(value, uint32_t(t * 100 + i));
-        }
-    }
+    for (int t = 0; t < 4; t++)
+        for (int i = 0; i < 25; i++)
+            EXPECT_EQ(dwordAfterReload("SOFTWARE\\Thread " + std::to_string(t), "Value " + std::to_string(i)),
+                      uint32_t(t * 100 + i));
     EXPECT_EQ(configEntries(), std::vector<std::string>{"machine.reg"});
 }
 
@@ -257,8 +260,7 @@ using RegistryDamage = RegistryTest;
 TEST_F(RegistryDamage, ADamagedFileIsReportedOnceKeptAsideAndTheRootStartsEmpty) {
     for (const DamagedCase& c : damagedCases()) {
         SCOPED_TRACE(c.what);
-        fs::create_directories(config);
-        writeFileText(machineFile(), c.text);
+        writeMachine(c.text);
         resetRegistry();
         clearUiCalls();
 
@@ -276,32 +278,27 @@ TEST_F(RegistryDamage, ADamagedFileIsReportedOnceKeptAsideAndTheRootStartsEmpty)
         key = create(REG_ROOT_MACHINE, "SOFTWARE\\Torvellan");
         EXPECT_EQ(regSetDword(key, "Fresh", 1), REG_OK);
         EXPECT_EQ(messageCount(), 1);
-        resetRegistry();
-        uint32_t value = 0;
-        EXPECT_EQ(regQueryDword(openRead("SOFTWARE\\Torvellan"), "Fresh", &value), REG_OK);
+        EXPECT_EQ(dwordAfterReload("SOFTWARE\\Torvellan", "Fresh"), 1u);
         EXPECT_EQ(messageCount(), 1);
         fs::remove(machineFile() + ".damaged");
     }
 }
 
-TEST_F(RegistryDamage, AnEarlierDamagedCopyIsNeverOverwritten) {
-    fs::create_directories(config);
+// A second damaged file goes beside the first copy; when every name up to .damaged.999 is
+// taken the damaged file stays where it is and is never rewritten.
+TEST_F(RegistryDamage, AnEarlierDamagedCopyIsNeverOverwrittenAndWithoutANameLeftTheFileStays) {
+    writeMachine("second");
     writeFileText(machineFile() + ".damaged", "first");
-    writeFileText(machineFile(), "second");
     RegistryKey key = 0;
     EXPECT_EQ(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE", REG_ACCESS_READ, &key), REG_OK);
     EXPECT_EQ(readFileText(machineFile() + ".damaged"), "first");
     EXPECT_EQ(readFileText(machineFile() + ".damaged.2"), "second");
     EXPECT_NE(lastMessageText().find("kept as " + machineFile() + ".damaged.2 "), std::string::npos);
-}
 
-TEST_F(RegistryDamage, WhenEveryNameForACopyIsTakenTheFileStaysAndIsNeverRewritten) {
-    fs::create_directories(config);
-    writeFileText(machineFile() + ".damaged", "copy 1");
-    for (int n = 2; n <= 999; n++)
+    for (int n = 3; n <= 999; n++)
         writeFileText(machineFile() + ".damaged." + std::to_string(n), "copy " + std::to_string(n));
     writeFileText(machineFile(), "damaged");
-    RegistryKey key = 0;
+    resetRegistry();
     EXPECT_EQ(regOpenKey(REG_ROOT_MACHINE, "SOFTWARE", REG_ACCESS_READ, &key), REG_OK);
     EXPECT_EQ(lastMessageText(), "The settings file " + machineFile() +
                                      " is damaged (it does not begin with \"Melodrift Settings Version 1\" in "
@@ -314,9 +311,8 @@ TEST_F(RegistryDamage, WhenEveryNameForACopyIsTakenTheFileStaysAndIsNeverRewritt
 }
 
 TEST_F(RegistryDamage, HandWrittenFilesWithAByteOrderMarkCommentsAndWindowsLineEndsAreRead) {
-    fs::create_directories(config);
     // Blank lines may hold blanks before their carriage return, before the first line too.
-    writeFileText(machineFile(), "\xEF\xBB\xBF\r\n \t\r\nMelodrift Settings Version 1\r\n; note\r\n\r\n  \r\n"
+    writeMachine("\xEF\xBB\xBF\r\n \t\r\nMelodrift Settings Version 1\r\n; note\r\n\r\n  \r\n"
                                  "  [SOFTWARE\\Torvellan]  \r\n"
                                  "\"A\"=dword:1f\r\n\"A\"=dword:20\r\n\"B\"=\"x y\"\t\r\n\"C\"=hex:AB,cd\r\n");
     RegistryKey key = openRead("SOFTWARE\\Torvellan");
@@ -377,18 +373,15 @@ TEST_F(RegistryFailures, AFailedWriteLeavesTheOldValue) {
 
 TEST_F(RegistryFailures, TheFolderFollowsTheEnvironment) {
     EXPECT_EQ(registryFolder(), config);
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) saved.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
     setenv("MELODRIFT_CONFIG_DIR", "", 1);
-    std::string xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     setenv("XDG_CONFIG_HOME", "/somewhere/cfg", 1);
     EXPECT_EQ(registryFolder(), "/somewhere/cfg/torvellan-melodrift/");
     setenv("XDG_CONFIG_HOME", "relative/cfg", 1);   // ignored: only absolute paths count
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(registryFolder(), "/home/someone/.config/torvellan-melodrift/");
-    if (home.empty()) unsetenv("HOME");
-    else setenv("HOME", home.c_str(), 1);
-    if (xdg.empty()) unsetenv("XDG_CONFIG_HOME");
-    else setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    for (const auto& [name, value] : saved) value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
 }
 
 // ---- mutated files ----
@@ -446,10 +439,7 @@ TEST_F(RegistryFailures, MutatedFilesAreEitherReadOrSetAsideWithOneReport) {
         EXPECT_EQ(readFileText(machineFile()), text);
         RegistryKey fuzz = create(REG_ROOT_MACHINE, "SOFTWARE\\Fuzz");
         ASSERT_EQ(regSetDword(fuzz, "Round", uint32_t(round)), REG_OK);
-        resetRegistry();
-        uint32_t value = 0;
-        EXPECT_EQ(regQueryDword(openRead("SOFTWARE\\Fuzz"), "Round", &value), REG_OK);
-        EXPECT_EQ(value, uint32_t(round));
+        EXPECT_EQ(dwordAfterReload("SOFTWARE\\Fuzz", "Round"), uint32_t(round));
         EXPECT_EQ(messageCount(), 0);
     }
     EXPECT_GT(accepted, 20);
