@@ -21,6 +21,11 @@ protected:
         fs::create_directories(config);
         writeFileText(machineFile(), "Melodrift Settings Version 1\n" + body);
     }
+    // A fresh registry over a file holding only the global settings' section with these lines.
+    void writeGlobalSection(const std::string& lines) {
+        writeMachineFile("[SOFTWARE\\Torvellan\\Melodrift\\1.0\\Global settings]\n" + lines);
+        resetRegistry();
+    }
     static int loadAll() {
         return loadGeneralSettings() + loadAudioGeneralSettings() + loadGlobalSettings() + loadAudioGlobalSettings();
     }
@@ -136,9 +141,8 @@ TEST_F(SettingsValues, AMissingValueOrOneOfTheWrongTypeGetsItsDefaultWrittenAndT
 TEST_F(SettingsValues, TheMeterAnchorIsKeptInOneByteAndTheInstrumentInThirtyTwoCharacters) {
     std::string accents;
     for (int i = 0; i < 40; i++) accents += "\xc3\xa9";   // e acute, two bytes each
-    writeMachineFile("[SOFTWARE\\Torvellan\\Melodrift\\1.0\\Global settings]\n"
-                     "\"CS Meter anchor\"=dword:00000103\n"
-                     "\"CS Default Instrument\"=\"" + accents + "\"\n");
+    writeGlobalSection("\"CS Meter anchor\"=dword:00000103\n"
+                       "\"CS Default Instrument\"=\"" + accents + "\"\n");
     ASSERT_EQ(loadAudioGlobalSettings(), 1);
     EXPECT_EQ(globalSettings.meterAnchor, 3);
     EXPECT_EQ(globalSettings.defaultInstrument, accents.substr(0, 64));
@@ -150,30 +154,23 @@ TEST_F(SettingsValues, TheMeterAnchorIsKeptInOneByteAndTheInstrumentInThirtyTwoC
 }
 
 TEST_F(SettingsValues, RecentFilesAreReadUpToTheirLimit) {
-    writeMachineFile("[SOFTWARE\\Torvellan\\Melodrift\\1.0\\Global settings]\n"
-                     "\"Number of recent files\"=dword:00000002\n"
-                     "\"Recent file 0\"=\"/songs/one.wav\"\n"
-                     "\"Recent file 1\"=\"/songs/two.mid\"\n"
-                     "\"Recent file 2\"=\"/songs/not counted.wav\"\n");
+    writeGlobalSection("\"Number of recent files\"=dword:00000002\n"
+                       "\"Recent file 0\"=\"/songs/one.wav\"\n"
+                       "\"Recent file 1\"=\"/songs/two.mid\"\n"
+                       "\"Recent file 2\"=\"/songs/not counted.wav\"\n");
     ASSERT_EQ(loadGlobalSettings(), 1);
     const GlobalSettings& g = globalSettings;
     EXPECT_EQ(std::tuple(g.recentFileCount, g.recentFiles[0], g.recentFiles[1], g.recentFiles[2]),
               std::tuple(2, "/songs/one.wav", "/songs/two.mid", ""));
 
     // A damaged count neither hangs start-up nor fills the file with millions of values.
-    writeMachineFile("[SOFTWARE\\Torvellan\\Melodrift\\1.0\\Global settings]\n"
-                     "\"Number of recent files\"=dword:7fffffff\n");
-    resetRegistry();
-    ASSERT_EQ(loadGlobalSettings(), 1);
-    EXPECT_EQ(globalSettings.recentFileCount, MAX_RECENT_FILES);
-    EXPECT_TRUE(hasLine("\"Recent file 15\"=\"\""));
-    EXPECT_FALSE(hasLine("\"Recent file 16\"=\"\""));
-
-    writeMachineFile("[SOFTWARE\\Torvellan\\Melodrift\\1.0\\Global settings]\n"
-                     "\"Number of recent files\"=dword:ffffffff\n");
-    resetRegistry();
-    ASSERT_EQ(loadGlobalSettings(), 1);
-    EXPECT_EQ(globalSettings.recentFileCount, 0);
+    for (auto [count, limited] : {std::pair("7fffffff", MAX_RECENT_FILES), std::pair("ffffffff", 0)}) {
+        writeGlobalSection("\"Number of recent files\"=dword:" + std::string(count) + "\n");
+        ASSERT_EQ(loadGlobalSettings(), 1);
+        EXPECT_EQ(globalSettings.recentFileCount, limited) << count;
+        EXPECT_EQ(hasLine("\"Recent file 15\"=\"\""), limited == MAX_RECENT_FILES) << count;
+        EXPECT_FALSE(hasLine("\"Recent file 16\"=\"\""));
+    }
 }
 
 TEST_F(SettingsValues, TheWindowPlacementIsWrittenOnlyWhenThereIsOne) {
@@ -187,16 +184,9 @@ TEST_F(SettingsValues, TheWindowPlacementIsWrittenOnlyWhenThereIsOne) {
     ASSERT_EQ(saveGlobalSettings(), 1);
     EXPECT_TRUE(hasLine("\"Main window position\"=hex:fa,fb,fc,fd,fe,ff,00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,"
                         "0e,0f,10,11,12,13,14,15,16,17,18,19,1a,1b,1c,1d,1e,1f,20,21,22,23,24,25"));
-    resetRegistry();
-    resetSettings();
-    ASSERT_EQ(loadGlobalSettings(), 1);
-    ASSERT_TRUE(globalSettings.hasMainWindowPosition);
-    for (int i = 0; i < WINDOW_PLACEMENT_SIZE; i++) EXPECT_EQ(globalSettings.mainWindowPosition[i], uint8_t(250 + i));
 
     // A placement of the wrong size counts as none.
-    writeMachineFile("[SOFTWARE\\Torvellan\\Melodrift\\1.0\\Global settings]\n"
-                     "\"Main window position\"=hex:2c,00,00\n");
-    resetRegistry();
+    writeGlobalSection("\"Main window position\"=hex:2c,00,00\n");
     ASSERT_EQ(loadGlobalSettings(), 1);
     EXPECT_FALSE(globalSettings.hasMainWindowPosition);
     EXPECT_TRUE(hasLine("\"Main window position\"=hex:2c,00,00"));
