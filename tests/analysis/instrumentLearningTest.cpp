@@ -30,18 +30,7 @@ struct Partial {
 };
 
 static void addEntry(FTDataBuffer& b, double frequency, uint8_t amplitude) {
-    FrequencyEntry& e = b.entries[b.nEntries++];
-    e.frequency = float(frequency);
-    e.frequencyWidth = float(frequency * 0.0250858);
-    e.amplitude = amplitude;
-    e.initialAmplitude = amplitude;
-    e.cutOffLevel = 0;
-    e.entryFlags = 0;
-}
-
-static FTDataBuffer emptyBlock() {
-    FTDataBuffer b{};
-    return b;
+    b.entries[b.nEntries++] = FrequencyEntry{float(frequency), float(frequency * 0.0250858), amplitude, amplitude, 0, 0};
 }
 
 static LearningRecording emptyRecording(double blockDuration = BLOCK) {
@@ -56,18 +45,18 @@ static void appendNote(LearningRecording& r, uint32_t length, std::vector<Partia
     std::sort(partials.begin(), partials.end(),
               [](const Partial& a, const Partial& b) { return a.frequency < b.frequency; });
     for (uint32_t b = 0; b < length; b++) {
-        FTDataBuffer block = emptyBlock();
+        FTDataBuffer block{};
         for (const Partial& p : partials)
             if (b >= p.from && b < p.to) addEntry(block, p.frequency, p.amplitude);
         r.blocks.push_back(block);
     }
-    for (uint32_t b = 0; b < gap; b++) r.blocks.push_back(emptyBlock());
+    for (uint32_t b = 0; b < gap; b++) r.blocks.push_back(FTDataBuffer{});
 }
 
 // A chromatic scale from low, count notes of 20 blocks, each a fundamental and its octave.
 static LearningRecording scaleRecording(int low, int count, uint8_t level = 200) {
     LearningRecording r = emptyRecording();
-    for (int b = 0; b < 10; b++) r.blocks.push_back(emptyBlock());
+    for (int b = 0; b < 10; b++) r.blocks.push_back(FTDataBuffer{});
     for (int k = 0; k < count; k++) {
         double f = pitchToFrequency(low + k);
         appendNote(r, 20, {{f, level, 0, 20}, {2 * f, uint8_t(level / 2), 0, 20}});
@@ -218,9 +207,8 @@ TEST_F(InstrumentNoteLearning, HarmonicsAreSortedByLengthTimesMeanAmplitude) {
     appendNote(r, 20, {{200, 100, 0, 20}, {300, 250, 0, 4}, {500, 90, 0, 20}});
     NoteSample s = learn(r);
     ASSERT_EQ(s.harmonicCount, 3);
-    EXPECT_NEAR(s.harmonics[0].frequency, 200.0, 1e-3);
-    EXPECT_NEAR(s.harmonics[1].frequency, 500.0, 1e-3);
-    EXPECT_NEAR(s.harmonics[2].frequency, 300.0, 1e-3);
+    for (auto [k, frequency] : {std::pair(0, 200.0), std::pair(1, 500.0), std::pair(2, 300.0)})
+        EXPECT_NEAR(s.harmonics[k].frequency, frequency, 1e-3) << k;
 }
 
 TEST_F(InstrumentNoteLearning, AHarmonicNeedsThreeBlocksInARowAndEndsAtItsFirstGap) {
@@ -243,7 +231,7 @@ TEST_F(InstrumentNoteLearning, TheNearestNoteFollowsTheMiddleAAndTheAttackTheBlo
 TEST_F(InstrumentNoteLearning, AFullIgnoreListEndsTheNoteWithTheMessage) {
     // Three hundred frequencies, a semitone and more apart, each present in one block only.
     for (int b = 0; b < 20; b++) {
-        FTDataBuffer block = emptyBlock();
+        FTDataBuffer block{};
         for (int k = 0; k < 15; k++) addEntry(block, 30.0 * std::pow(1.07, b * 15 + k), 200);
         r.blocks.push_back(block);
     }
