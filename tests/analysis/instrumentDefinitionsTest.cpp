@@ -19,16 +19,11 @@
 static const char* const VERSION_TEXT =
     "The instrument definitions file cannot be used (it could be out of date) and will not be loaded.";
 
+// Bytes written as hexadecimal pairs, spaces between groups.
 static Bytes hexBytes(const char* text) {
     Bytes b;
-    for (const char* p = text; *p;) {
-        if (*p == ' ') {
-            p++;
-            continue;
-        }
-        b.push_back(uint8_t(std::stoul(std::string(p, 2), nullptr, 16)));
-        p += 2;
-    }
+    for (const char* p = text; *p; p += *p == ' ' ? 1 : 2)
+        if (*p != ' ') b.push_back(uint8_t(std::stoul(std::string(p, 2), nullptr, 16)));
     return b;
 }
 
@@ -39,18 +34,6 @@ static Bytes operator+(Bytes a, const Bytes& b) {
 
 static Bytes zeros(size_t n) { return Bytes(n, 0); }
 
-// A 440 Hz sine harmonic as the generated models make it.
-static Harmonic sine440(uint32_t level) {
-    Harmonic h{};
-    h.frequency = 440.0f;
-    h.noteFrequency = 440.0f;
-    h.meanAmplitude = level;
-    h.endPosition = 255;
-    h.toleranceMeasures[0] = 14;
-    h.onsetMeasures = 0x25;
-    h.onsetShape = h.sustainShape = h.decayShape = 256;
-    return h;
-}
 
 class InstrumentFile : public InstrumentTest {
 protected:
@@ -80,13 +63,24 @@ protected:
 
 // ---- exact bytes and round trips ----
 
-TEST_F(InstrumentFile, ASmallTableIsWrittenFieldByFieldWithoutPadding) {
+TEST_F(InstrumentFile, ASmallTableIsWrittenFieldByFieldWithoutPaddingAndAnEmptyOneAsVersionAndZero) {
+    ASSERT_EQ(saveInstrumentDefinitions(), 1);
+    EXPECT_EQ(readFileBytes(definitionsPath()), hexBytes("0A 00000000"));
+    EXPECT_EQ(loadInstrumentDefinitions(), 1);
+    EXPECT_TRUE(instrumentDefinitions.definitions.empty());
+
     InstrumentDefinition d = emptyDefinition("Flute", 60, 61);
     d.semitones[0].sampleCount = 1;
     d.semitones[0].samples[0].duration = 0.5f;
     d.semitones[0].samples[0].level = 200;
     d.semitones[0].samples[0].harmonicCount = 1;
-    d.semitones[0].samples[0].harmonics[0] = sine440(200);
+    Harmonic& h = d.semitones[0].samples[0].harmonics[0];   // a 440 Hz sine as the generated models make it
+    h.frequency = h.noteFrequency = 440.0f;
+    h.meanAmplitude = 200;
+    h.endPosition = 255;
+    h.toleranceMeasures[0] = 14;
+    h.onsetMeasures = 0x25;
+    h.onsetShape = h.sustainShape = h.decayShape = 256;
     instrumentDefinitions.definitions.push_back(d);
     ASSERT_EQ(saveInstrumentDefinitions(), 1);
 
@@ -101,13 +95,6 @@ TEST_F(InstrumentFile, ASmallTableIsWrittenFieldByFieldWithoutPadding) {
                      hexBytes("00");                                    // semitone 61: no samples
     EXPECT_EQ(readFileBytes(definitionsPath()), expected);
     EXPECT_EQ(messageCount(), 0);
-}
-
-TEST_F(InstrumentFile, AnEmptyTableIsTheVersionAndACountOfZero) {
-    ASSERT_EQ(saveInstrumentDefinitions(), 1);
-    EXPECT_EQ(readFileBytes(definitionsPath()), hexBytes("0A 00000000"));
-    EXPECT_EQ(loadInstrumentDefinitions(), 1);
-    EXPECT_TRUE(instrumentDefinitions.definitions.empty());
 }
 
 TEST_F(InstrumentFile, LoadingAndSavingKeepsEveryByteOfEveryHarmonic) {
