@@ -77,6 +77,15 @@ inline ReadMidiFile readMidiBytes(const std::vector<uint8_t>& b) {
         at += 2;
         return v;
     };
+    // A variable-length quantity of at most four bytes, within the track ending at end.
+    auto varLength = [&](size_t end, uint32_t& v) {
+        for (int count = 1; at < end && count <= 4; count++) {
+            uint8_t c = b[at++];
+            v = (v << 7) | (c & 0x7F);
+            if (!(c & 0x80)) return true;
+        }
+        return false;
+    };
     if (!need(14) || std::string(b.begin(), b.begin() + 4) != "MThd") return fail("no MThd");
     at = 4;
     if (u32() != 6) return fail("header length is not 6");
@@ -96,14 +105,8 @@ inline ReadMidiFile readMidiBytes(const std::vector<uint8_t>& b) {
         bool ended = false;
         while (at < end) {
             if (ended) return fail("bytes after end of track");
-            uint32_t delta = 0;
-            int count = 0;
-            while (true) {
-                if (at >= end || ++count > 4) return fail("bad delta");
-                uint8_t c = b[at++];
-                delta = (delta << 7) | (c & 0x7F);
-                if (!(c & 0x80)) break;
-            }
+            uint32_t delta = 0, metaLength = 0;
+            if (!varLength(end, delta)) return fail("bad delta");
             tick += delta;
             if (at >= end) return fail("event missing");
             ReadMidiEvent event;
@@ -113,14 +116,7 @@ inline ReadMidiFile readMidiBytes(const std::vector<uint8_t>& b) {
             if (event.status == 0xFF) {
                 if (at >= end) return fail("meta type missing");
                 event.metaType = b[at++];
-                uint32_t metaLength = 0;
-                count = 0;
-                while (true) {
-                    if (at >= end || ++count > 4) return fail("bad meta length");
-                    uint8_t c = b[at++];
-                    metaLength = (metaLength << 7) | (c & 0x7F);
-                    if (!(c & 0x80)) break;
-                }
+                if (!varLength(end, metaLength)) return fail("bad meta length");
                 if (at + metaLength > end) return fail("meta data beyond the track");
                 event.metaData.assign(b.begin() + long(at), b.begin() + long(at + metaLength));
                 at += metaLength;
@@ -184,15 +180,8 @@ inline std::vector<ReadNote> notesOf(const ReadMidiFile& file, int* unmatched = 
             auto found = sounding.find(id);
             if (on) {
                 if (found != sounding.end()) lost++;
-                ReadNote note;
-                note.track = int(t);
-                note.channel = id.first;
-                note.key = id.second;
-                note.velocity = e.data2;
-                note.onTick = e.tick;
-                note.onSeconds = secondsAtTick(file, e.tick);
                 sounding[id] = notes.size();
-                notes.push_back(note);
+                notes.push_back({int(t), id.first, id.second, e.data2, e.tick, 0, secondsAtTick(file, e.tick), 0.0});
             } else if (found != sounding.end()) {
                 notes[found->second].offTick = e.tick;
                 notes[found->second].offSeconds = secondsAtTick(file, e.tick);
