@@ -46,6 +46,7 @@ protected:
     void SetUp() override {
         SharedFolderTest::SetUp();
         paths.resourcePath = sourceRoot();   // the shipped General MIDI list
+        setSongBlocks(640, 1.0 / 64);
     }
     void clean() override {
         closeFTFile(0);
@@ -59,11 +60,11 @@ protected:
         globalSettings.defaultInstrument = "Voice";
         audioActivity = AudioActivity{};
     }
-    // A note from start to end at pitch with its nearest key, of average level per block.
-    void addNote(double start, double end, double pitch, uint32_t level = 128) {
+    // A note from start to end at pitch with its nearest key (or key), of average level per block.
+    void addNote(double start, double end, double pitch, uint32_t level = 128, int key = -1) {
         Note note{};
         note.pitch = float(pitch);
-        note.midiNote = uint8_t(frequencyToSemitone(pitch));
+        note.midiNote = uint8_t(key < 0 ? frequencyToSemitone(pitch) : key);
         note.midiStart = note.waveStart = float(start);
         note.midiEnd = note.waveEnd = float(end);
         uint32_t blocks = blockAtTime(end) - blockAtTime(start);
@@ -95,9 +96,10 @@ protected:
         writeFileBytes(sharedFilePath("CS.fi"), fi);
         setFTBlockWindowCapacity(song.sampleBlockDuration);
     }
+    ReadMidiFile readBack() { return readMidiBytes(readFileBytes(path)); }
     ReadMidiFile writeAndRead(int detail, double start = -1.0, double end = -1.0) {
         EXPECT_EQ(writeNotesMidiFile(path, detail, 0, start, end), 1);
-        ReadMidiFile file = readMidiBytes(readFileBytes(path));
+        ReadMidiFile file = readBack();
         EXPECT_EQ(file.error, "");
         return file;
     }
@@ -105,61 +107,61 @@ protected:
 };
 
 static Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+static int bendValue(const ReadMidiEvent& e) { return e.data1 | e.data2 << 7; }
+
+// The file's notes, every note-on matched by its note-off.
+static std::vector<ReadNote> matchedNotes(const ReadMidiFile& file) {
+    int unmatched = 0;
+    std::vector<ReadNote> notes = notesOf(file, &unmatched);
+    EXPECT_EQ(unmatched, 0);
+    return notes;
+}
 
 // ---- the file's frame ----
 
 using MidiOutputFile = MidiOutputTest;
 
 TEST_F(MidiOutputFile, ASongWithoutNotesGivesTheTempoTrackAndOneInstrumentTrackWithItsOpening) {
-    setSongBlocks(640, 1.0 / 64);
     ASSERT_EQ(writeNotesMidiFile(path, 0, 0, -1.0, -1.0), 1);
-
     Bytes expected{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0x00};
     Bytes tempo{0x00, 0xFF, 0x02, uint8_t(std::strlen(CREDIT_LINE))};
     appendBytes(tempo, textBytes(CREDIT_LINE));
     appendBytes(tempo, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00});
     appendBytes(expected, midiChunk("MTrk", tempo));
-    Bytes voice{0x00, 0xFF, 0x03, 0x05, 'V', 'o', 'i', 'c', 'e'};
-    appendBytes(voice, {0x00, 0xB0, 0x5B, 0x3C,                 // reverb 60
-                   0x00, 0xB0, 0x0A, 0x3D,                 // pan 61
-                   0x00, 0xB0, 0x00, 0x00,                 // bank select 0
-                   0x00, 0xB0, 0x20, 0x00,                 // bank select fine 0
-                   0x00, 0xC0, 0x35,                       // program 53: "Voice"
-                   0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,     // C major
-                   0x01, 0xFF, 0x2F, 0x00});               // end of track one tick on
-    appendBytes(expected, midiChunk("MTrk", voice));
+    appendBytes(expected, midiChunk("MTrk", {0x00, 0xFF, 0x03, 0x05, 'V', 'o', 'i', 'c', 'e',
+                                             0x00, 0xB0, 0x5B, 0x3C,               // reverb 60
+                                             0x00, 0xB0, 0x0A, 0x3D,               // pan 61
+                                             0x00, 0xB0, 0x00, 0x00,               // bank select 0
+                                             0x00, 0xB0, 0x20, 0x00,               // bank select fine 0
+                                             0x00, 0xC0, 0x35,                     // program 53: "Voice"
+                                             0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,   // C major
+                                             0x01, 0xFF, 0x2F, 0x00}));            // end of track one tick on
     EXPECT_EQ(readFileBytes(path), expected);
     EXPECT_EQ(messageCount(), 0);
 }
 
 TEST_F(MidiOutputFile, TheTrackCarriesTheSongsInstrumentItsProgramAndTheReverbOption) {
-    setSongBlocks(640, 1.0 / 64);
     song.instrumentName = "Fl\xC3\xBBte";   // matched by word, written in Latin-1
     midiOutputOptions.reverb = false;
     ReadMidiFile file = writeAndRead(0);
     ASSERT_EQ(file.tracks.size(), 2u);
     const ReadMidiTrack& track = file.tracks[1];
     ASSERT_FALSE(track.events.empty());
-    EXPECT_EQ(track.events[0].metaType, 0x03);
-    EXPECT_EQ(track.events[0].metaData, (Bytes{'F', 'l', 0xFB, 't', 'e'}));
-    std::vector<ReadMidiEvent> controls = eventsOfKind(track, 0xB0);
-    ASSERT_EQ(controls.size(), 3u) << "no reverb controller";
+    EXPECT_EQ(std::tuple(track.events[0].metaType, track.events[0].metaData), std::tuple(uint8_t(0x03), Bytes{'F', 'l', 0xFB, 't', 'e'}));
+    std::vector<ReadMidiEvent> controls = eventsOfKind(track, 0xB0), programs = eventsOfKind(track, 0xC0);
+    ASSERT_EQ(std::tuple(controls.size(), programs.size()), std::tuple(size_t(3), size_t(1))) << "no reverb controller";
     EXPECT_EQ(controls[0].data1, 10);
-    std::vector<ReadMidiEvent> programs = eventsOfKind(track, 0xC0);
-    ASSERT_EQ(programs.size(), 1u);
     EXPECT_EQ(programs[0].data1, 1 - 1) << "an unknown name plays the first program";
 
     song.instrumentName = "Flute";
     midiOutputOptions.reverb = true;
     midiOutputOptions.reverbDepth = 90;
     file = writeAndRead(0);
-    EXPECT_EQ(eventsOfKind(file.tracks[1], 0xC0)[0].data1, 73);
-    EXPECT_EQ(eventsOfKind(file.tracks[1], 0xB0)[0].data1, 91);
-    EXPECT_EQ(eventsOfKind(file.tracks[1], 0xB0)[0].data2, 90);
+    ReadMidiEvent reverb = eventsOfKind(file.tracks[1], 0xB0)[0];
+    EXPECT_EQ(std::tuple(eventsOfKind(file.tracks[1], 0xC0)[0].data1, reverb.data1, reverb.data2), std::tuple(73, 91, 90));
 }
 
 TEST_F(MidiOutputFile, SeveralPartsGetATrackEachAndTheTenthChannelIsSkipped) {
-    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);
     midiOutputOptions.singleTrack = false;
     midiOutputSong.partCount = 12;
@@ -178,10 +180,8 @@ TEST_F(MidiOutputFile, SeveralPartsGetATrackEachAndTheTenthChannelIsSkipped) {
     file = writeAndRead(0);
     EXPECT_EQ(file.trackCount, 16) << "one tempo track and at most 15 instrument tracks";
     EXPECT_EQ(eventsOfKind(file.tracks[15], 0x90)[0].status & 0x0F, 15);
-
     midiOutputOptions.singleTrack = true;
-    file = writeAndRead(0);
-    EXPECT_EQ(file.trackCount, 2) << "the single-track preference ignores the parts";
+    EXPECT_EQ(writeAndRead(0).trackCount, 2) << "the single-track preference ignores the parts";
 }
 
 // ---- velocities ----
@@ -198,41 +198,29 @@ TEST(MidiOutputVelocity, LevelsGiveTheVelocitiesOfTheirCurveWithinOneTo127) {
 using MidiOutputPlain = MidiOutputTest;
 
 TEST_F(MidiOutputPlain, ANoteIsOnAtItsStartAndOffAtItsEndWithItsAverageLevel) {
-    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0, 128);
     addNote(1.25, 2.0, 261.6256, 50);
     ReadMidiFile file = writeAndRead(0);
-    int unmatched = 0;
-    std::vector<ReadNote> notes = notesOf(file, &unmatched);
-    EXPECT_EQ(unmatched, 0);
+    std::vector<ReadNote> notes = matchedNotes(file);
     EXPECT_EQ(ticksOf(notes), (std::vector<NoteTicks>{{69, 256, 512}, {60, 640, 1024}}));
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(std::pair(notes[0].velocity, notes[1].velocity), std::pair(103, 78));
     // Note-offs carry velocity 0; the track ends one tick after its last event.
     std::vector<ReadMidiEvent> offs = eventsOfKind(file.tracks[1], 0x80);
     ASSERT_EQ(offs.size(), 2u);
-    EXPECT_EQ(offs[1].data2, 0);
-    EXPECT_EQ(file.tracks[1].endTick, 1025u);
+    EXPECT_EQ(std::tuple(int(offs[1].data2), file.tracks[1].endTick), std::tuple(0, 1025u));
 }
 
 TEST_F(MidiOutputPlain, ANoteOnItsKeyWritesNoBendUnlessTheTrackWasLeftBentAndBendsAndKeysAreLimited) {
-    setSongBlocks(640, 1.0 / 64);
-    addNote(0.5, 1.0, 440.0);
-    addNote(1.5, 2.0, 450.0);    // 38.9 cents sharp of A
-    addNote(2.5, 3.0, 440.0);
-    addNote(3.5, 4.0, 440.0);
-    addNote(4.5, 5.0, 440.0);
-    noteList.notes[4].pitch = 600.0f;   // five semitones above its key
-    addNote(5.5, 6.0, 440.0);
-    noteList.notes[5].pitch = 300.0f;
-    addNote(6.5, 7.0, 440.0);
-    noteList.notes[6].midiNote = 200;
+    // 450 Hz is 38.9 cents sharp of A; 600 Hz five semitones above its key; key 200 beyond the range.
+    const std::tuple<double, double, int> keyed[] = {{0.5, 440.0, 69}, {1.5, 450.0, 69}, {2.5, 440.0, 69}, {3.5, 440.0, 69},
+                                                     {4.5, 600.0, 69}, {5.5, 300.0, 69}, {6.5, 440.0, 200}};
+    for (auto [start, pitch, key] : keyed) addNote(start, start + 0.5, pitch, 128, key);
     ReadMidiFile file = writeAndRead(0);   // the reader refuses any data byte of 128 or more
     std::vector<ReadMidiEvent> bends = eventsOfKind(file.tracks[1], 0xE0);
-    auto value = [](const ReadMidiEvent& e) { return e.data1 | e.data2 << 7; };
     ASSERT_EQ(bends.size(), 4u) << "the top key's bend is the one the track was left with";
     // The next note on the first bent key bends back at 1280.
-    EXPECT_EQ(std::tuple(bends[0].tick, value(bends[0]), bends[1].tick, value(bends[1]), value(bends[2]), value(bends[3])),
+    EXPECT_EQ(std::tuple(bends[0].tick, bendValue(bends[0]), bends[1].tick, bendValue(bends[1]), bendValue(bends[2]), bendValue(bends[3])),
               std::tuple(768u, 8192 + 1556, 1280u, 8192, 16383, 0));
     std::vector<ReadNote> notes = notesOf(file);
     ASSERT_EQ(notes.size(), 7u);
@@ -244,13 +232,9 @@ TEST_F(MidiOutputPlain, ANoteOnItsKeyWritesNoBendUnlessTheTrackWasLeftBentAndBen
 using MidiOutputRange = MidiOutputTest;
 
 TEST_F(MidiOutputRange, TheRangeStartIsTickZeroAndNotesKeepTheirOwnEndsAndMinusOneIsTheSongsEnd) {
-    setSongBlocks(640, 1.0 / 64);
-    addNote(0.5, 1.0, 440.0);    // before the range
-    addNote(1.5, 2.5, 440.0);    // starts before it
-    addNote(3.0, 3.5, 440.0);    // ends after it
-    addNote(4.0, 4.5, 440.0);    // after it
-    ReadMidiFile file = writeAndRead(0, 2.0, 3.25);
-    std::vector<ReadNote> notes = notesOf(file);
+    // Before the range 2.0 .. 3.25, starting before it, ending after it, after it.
+    for (auto [start, end] : {std::pair(0.5, 1.0), {1.5, 2.5}, {3.0, 3.5}, {4.0, 4.5}}) addNote(start, end, 440.0);
+    std::vector<ReadNote> notes = notesOf(writeAndRead(0, 2.0, 3.25));
     EXPECT_EQ(ticksOf(notes), (std::vector<NoteTicks>{{69, 0, 256}, {69, 512, 768}}));
     // The whole note's level sum over the 32 blocks written: 256 a block.
     EXPECT_EQ(notes.at(0).velocity, 127);
@@ -258,9 +242,7 @@ TEST_F(MidiOutputRange, TheRangeStartIsTickZeroAndNotesKeepTheirOwnEndsAndMinusO
     addNote(9.5, 10.0, 440.0);
     EXPECT_EQ(notesOf(writeAndRead(0, -1.0, -1.0)).size(), 5u);
     EXPECT_EQ(notesOf(writeAndRead(0, -1.0, 3.25)).size(), 3u);
-    std::vector<ReadNote> late = notesOf(writeAndRead(0, 9.0, -1.0));
-    ASSERT_EQ(late.size(), 1u);
-    EXPECT_EQ(late[0].onTick, 256u);
+    EXPECT_EQ(ticksOf(notesOf(writeAndRead(0, 9.0, -1.0))), (std::vector<NoteTicks>{{69, 256, 512}}));
 }
 
 // ---- detail mode ----
@@ -272,13 +254,14 @@ protected:
         MidiOutputTest::SetUp();
         setSongBlocks(64, D);
     }
-    void steadyBlocks(float frequency, uint8_t amplitude = 128) {
-        storeDetailBlocks(std::vector<DetailBlock>(64, DetailBlock{frequency, amplitude}));
+    // count blocks at frequency (0 Hz for none) and amplitude.
+    static std::vector<DetailBlock> steady(float frequency, uint8_t amplitude = 128, size_t count = 64) {
+        return std::vector<DetailBlock>(count, DetailBlock{frequency, amplitude});
     }
 };
 
 TEST_F(MidiOutputDetail, NotesAtMostHalfABlockApartAreJoinedIntoOne) {
-    steadyBlocks(440.0f);
+    storeDetailBlocks(steady(440.0f));
     for (double gap : {0.4, 0.5, 0.6}) {
         resetNoteList();
         addNote(0.0, 10 * D, 440.0);
@@ -292,46 +275,37 @@ TEST_F(MidiOutputDetail, NotesAtMostHalfABlockApartAreJoinedIntoOne) {
 }
 
 TEST_F(MidiOutputDetail, NotesAreJoinedOnlyWhenBothSidesArePitchedAndClose) {
-    std::vector<DetailBlock> blocks(64, DetailBlock{440.0f, 128});
+    std::vector<DetailBlock> blocks = steady(440.0f);
     for (int b = 10; b < 20; b++) blocks[b].frequency = float(pitchToFrequency(69 + 1.4));
     for (int b = 20; b < 30; b++) blocks[b].frequency = float(pitchToFrequency(69 + 1.4 + 1.6));
     blocks[39].frequency = 0.0f;   // the last block of the fourth note is unpitched
     storeDetailBlocks(blocks);
-    addNote(0.0, 10 * D, 440.0);
-    addNote(10 * D, 20 * D, 440.0);   // 1.4 semitones up: joined
-    addNote(20 * D, 30 * D, 440.0);   // 1.6 further: a new note
-    addNote(30 * D, 40 * D, 440.0);   // 3 down: a new note
-    addNote(40 * D, 50 * D, 440.0);   // its predecessor's last block has no pitch: a new note
+    // The second note 1.4 semitones up: joined; the third 1.6 further and the fourth 3 down:
+    // new notes; the fifth's predecessor's last block has no pitch: a new note.
+    for (int n = 0; n < 5; n++) addNote(n * 10 * D, (n + 1) * 10 * D, 440.0);
     EXPECT_EQ(ticksOf(notesOf(writeAndRead(1))),
               (std::vector<NoteTicks>{{69, 0, 320}, {72, 320, 480}, {69, 480, 640}, {69, 640, 800}}));
 }
 
 TEST_F(MidiOutputDetail, AGlideBeyondTheBendRangeIsRekeyedWhereTheBendWouldLeaveIt) {
     // A quarter semitone up per block from middle C: 60 .. 67.75 over 32 blocks.
-    std::vector<DetailBlock> blocks(64, DetailBlock{0.0f, 128});
+    std::vector<DetailBlock> blocks = steady(0.0f);
     for (int b = 0; b < 32; b++) blocks[b].frequency = float(pitchToFrequency(60 + 0.25 * b));
     storeDetailBlocks(blocks);
     addNote(0.0, 32 * D, pitchToFrequency(60));
     ReadMidiFile file = writeAndRead(1);
-    int unmatched = 0;
-    std::vector<ReadNote> notes = notesOf(file, &unmatched);
-    EXPECT_EQ(unmatched, 0);
     // Key 62 holds blocks 0 .. 16 within two semitones, further than 60 or 61 would; at
     // block 17 (64.25) key 66 reaches the stretch's end.
-    EXPECT_EQ(ticksOf(notes), (std::vector<NoteTicks>{{62, 0, 17 * 16}, {66, 17 * 16, 512}}));
-
+    EXPECT_EQ(ticksOf(matchedNotes(file)), (std::vector<NoteTicks>{{62, 0, 17 * 16}, {66, 17 * 16, 512}}));
     std::vector<ReadMidiEvent> bends = eventsOfKind(file.tracks[1], 0xE0);
     ASSERT_EQ(bends.size(), 32u) << "every block bends a little further";
-    auto value = [](const ReadMidiEvent& e) { return e.data1 | e.data2 << 7; };
-    EXPECT_NEAR(value(bends[0]), 8192 - 8000, 1);
-    EXPECT_NEAR(value(bends[16]), 8192 + 8000, 1);
     EXPECT_EQ(bends[17].tick, 17u * 16);
-    EXPECT_NEAR(value(bends[17]), 8192 - 7000, 1);
-    EXPECT_NEAR(value(bends[31]), 8192 + 7000, 1);
+    for (auto [i, value] : {std::pair(0, 8192 - 8000), {16, 8192 + 8000}, {17, 8192 - 7000}, {31, 8192 + 7000}})
+        EXPECT_NEAR(bendValue(bends[i]), value, 1) << i;
 }
 
 TEST_F(MidiOutputDetail, EveryBlockWritesItsVolumeWhenItChanges) {
-    std::vector<DetailBlock> blocks(64, DetailBlock{440.0f, 128});
+    std::vector<DetailBlock> blocks = steady(440.0f);
     for (int b = 10; b < 20; b++) blocks[b].amplitude = 50;
     for (int b = 20; b < 64; b++) blocks[b].amplitude = 255;
     storeDetailBlocks(blocks);
@@ -344,7 +318,7 @@ TEST_F(MidiOutputDetail, EveryBlockWritesItsVolumeWhenItChanges) {
     EXPECT_EQ(written, (std::vector<std::tuple<int, int, uint32_t>>{{7, 78, 160}, {7, 127, 320}}));
     std::vector<ReadMidiEvent> bends = eventsOfKind(file.tracks[1], 0xE0);
     ASSERT_EQ(bends.size(), 1u) << "a steady pitch bends once, at the start";
-    EXPECT_EQ(bends[0].data1 | bends[0].data2 << 7, 8192);
+    EXPECT_EQ(bendValue(bends[0]), 8192);
 }
 
 TEST_F(MidiOutputDetail, ANoteWithoutPitchedBlocksOrWithoutAnFTFileIsLeftOut) {
@@ -354,7 +328,7 @@ TEST_F(MidiOutputDetail, ANoteWithoutPitchedBlocksOrWithoutAnFTFileIsLeftOut) {
     EXPECT_EQ(notesOf(writeAndRead(1)).size(), 0u) << "no FT file";
     EXPECT_EQ(messageCount(), 1) << "reported once, not for every block";
     EXPECT_EQ(lastMessageText(), "Could not open FT file - openFTFile (2)");
-    std::vector<DetailBlock> blocks(64, DetailBlock{440.0f, 128});
+    std::vector<DetailBlock> blocks = steady(440.0f);
     for (int b = 20; b < 30; b++) blocks[b].frequency = 0.0f;
     storeDetailBlocks(blocks);
     EXPECT_EQ(notesOf(writeAndRead(1)).size(), 1u);
@@ -364,7 +338,7 @@ TEST_F(MidiOutputDetail, ANoteWithoutPitchedBlocksOrWithoutAnFTFileIsLeftOut) {
 TEST_F(MidiOutputDetail, BlocksWithoutAMeasuredPitchWriteNothing) {
     // Before the first pitch the detected buffers hold 440 Hz at level 0, after it they repeat
     // the last pitch: blocks 0 .. 9 and 40 .. 49 hold no measured pitch.
-    std::vector<DetailBlock> blocks(64, DetailBlock{330.0f, 128});
+    std::vector<DetailBlock> blocks = steady(330.0f);
     for (int b = 0; b < 10; b++) blocks[b] = DetailBlock{440.0f, 0, false};
     for (int b = 20; b < 30; b++) blocks[b].frequency = 350.0f;
     for (int b = 40; b < 50; b++) blocks[b] = DetailBlock{350.0f, 128, false};
@@ -383,9 +357,8 @@ TEST_F(MidiOutputDetail, BlocksWithoutAMeasuredPitchWriteNothing) {
 }
 
 TEST_F(MidiOutputDetail, ShortBlocksAreFollowedEveryThirtySecondOfASecond) {
-    resetSong();
     setSongBlocks(256, 1.0 / 128);
-    std::vector<DetailBlock> blocks(256, DetailBlock{0.0f, 128});
+    std::vector<DetailBlock> blocks = steady(0.0f, 128, 256);
     for (int b = 0; b < 64; b++) blocks[b].frequency = float(pitchToFrequency(69 + 0.01 * b));
     storeDetailBlocks(blocks);
     addNote(0.0, 0.5, 440.0);
@@ -395,9 +368,8 @@ TEST_F(MidiOutputDetail, ShortBlocksAreFollowedEveryThirtySecondOfASecond) {
 }
 
 TEST_F(MidiOutputDetail, AStretchLongerThanTheBlockWindowIsFollowedToItsEnd) {
-    resetSong();
     setSongBlocks(1400, D);   // 43.75 s; the window holds 30 s
-    std::vector<DetailBlock> blocks(1400, DetailBlock{440.0f, 128});
+    std::vector<DetailBlock> blocks = steady(440.0f, 128, 1400);
     for (int b = 1200; b < 1280; b++) blocks[b].frequency = 450.0f;
     storeDetailBlocks(blocks);
     addNote(0.0, 640 * D, 440.0);
@@ -406,9 +378,7 @@ TEST_F(MidiOutputDetail, AStretchLongerThanTheBlockWindowIsFollowedToItsEnd) {
     EXPECT_EQ(ticksOf(notesOf(file)), (std::vector<NoteTicks>{{69, 0, 1280 * 16}}));
     std::vector<ReadMidiEvent> bends = eventsOfKind(file.tracks[1], 0xE0);
     ASSERT_EQ(bends.size(), 2u);
-    EXPECT_EQ(bends[1].tick, 1200u * 16);
-    EXPECT_EQ(bends[1].data1 | bends[1].data2 << 7, 8192 + 1556);
-    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(std::tuple(bends[1].tick, bendValue(bends[1]), messageCount()), std::tuple(1200u * 16, 8192 + 1556, 0));
 }
 
 // ---- the writer's run ----
@@ -416,7 +386,6 @@ TEST_F(MidiOutputDetail, AStretchLongerThanTheBlockWindowIsFollowedToItsEnd) {
 using MidiOutputRun = MidiOutputTest;
 
 TEST_F(MidiOutputRun, TheWaitCursorAndStatusTextShowWhileWritingAndAreTakenBackAfterAFailureToo) {
-    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);
     ASSERT_EQ(writeNotesMidiFile(path, 0, 1, -1.0, -1.0), 1);
     std::vector<std::pair<int, std::string>> seen;
@@ -424,28 +393,22 @@ TEST_F(MidiOutputRun, TheWaitCursorAndStatusTextShowWhileWritingAndAreTakenBackA
         if (call.call == UI_WAIT_CURSOR) seen.push_back({UI_WAIT_CURSOR, call.value ? "on" : "off"});
         if (call.call == UI_STATUS_TEXT) seen.push_back({UI_STATUS_TEXT, call.text});
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{UI_WAIT_CURSOR, "on"},
-                                                                 {UI_STATUS_TEXT, "Generating MIDI..."},
-                                                                 {UI_WAIT_CURSOR, "off"},
-                                                                 {UI_STATUS_TEXT, ""}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
+                        {UI_WAIT_CURSOR, "on"}, {UI_STATUS_TEXT, "Generating MIDI..."}, {UI_WAIT_CURSOR, "off"}, {UI_STATUS_TEXT, ""}}));
     // A write that fails is reported and leaves the file written before as it was, nothing
     // beside it, and no status text.
     clearUiCalls();
     Bytes before = readFileBytes(path);
     failFileCall(FILE_OP_WRITE, 20);
     EXPECT_EQ(writeNotesMidiFile(path, 0, 0, -1.0, -1.0), 0);
-    EXPECT_EQ(messageCount(), 1);
-    EXPECT_EQ(lastMessageText(), "Bytes were not stored properly");
+    EXPECT_EQ(std::tuple(messageCount(), lastMessageText()), std::tuple(1, std::string("Bytes were not stored properly")));
     EXPECT_EQ(readFileBytes(path), before);
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder.path())) {
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".song.mid", 0), std::string::npos) << entry.path();
-    }
-    EXPECT_EQ(uiCalls().back().call, UI_STATUS_TEXT);
-    EXPECT_EQ(uiCalls().back().text, "");
+    EXPECT_EQ(std::tuple(uiCalls().back().call, uiCalls().back().text), std::tuple(int(UI_STATUS_TEXT), std::string()));
 }
 
 TEST_F(MidiOutputRun, NothingIsWrittenWhileARecordingOrAnOpeningRunsOrWhenTheFileCannotBeCreated) {
-    setSongBlocks(640, 1.0 / 64);
     addNote(0.5, 1.0, 440.0);
     audioActivity.recording = true;
     EXPECT_EQ(writeNotesMidiFile(path, 0, 0, -1.0, -1.0), 0);
@@ -466,23 +429,18 @@ TEST_F(MidiOutputRun, NothingIsWrittenWhileARecordingOrAnOpeningRunsOrWhenTheFil
 using MidiOutputSave = MidiOutputTest;
 
 TEST_F(MidiOutputSave, OnlyTheSelectedRangeIsSavedWhenAskedAndLongerThanHalfABlock) {
-    setSongBlocks(640, 1.0 / 64);
-    addNote(0.5, 1.0, 440.0);
-    addNote(1.5, 2.5, 440.0);
-    addNote(3.0, 3.5, 440.0);
+    for (auto [start, end] : {std::pair(0.5, 1.0), {1.5, 2.5}, {3.0, 3.5}}) addNote(start, end, 440.0);
     selection.timeSelectionStart = 2.0f;
     selection.timeSelectionEnd = 3.25f;
     ASSERT_EQ(saveMidiFile(path, 0, 1), 1);
-    std::vector<ReadNote> notes = notesOf(readMidiBytes(readFileBytes(path)));
+    std::vector<ReadNote> notes = notesOf(readBack());
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].onTick, 0u);
-
     ASSERT_EQ(saveMidiFile(path, 0, 0), 1);
-    EXPECT_EQ(notesOf(readMidiBytes(readFileBytes(path))).size(), 3u) << "the check box is off";
-
+    EXPECT_EQ(notesOf(readBack()).size(), 3u) << "the check box is off";
     selection.timeSelectionEnd = 2.0f + 1.0f / 128;   // exactly half a block
     ASSERT_EQ(saveMidiFile(path, 0, 1), 1);
-    EXPECT_EQ(notesOf(readMidiBytes(readFileBytes(path))).size(), 3u);
+    EXPECT_EQ(notesOf(readBack()).size(), 3u);
     // A detail save follows the blocks.
     resetNoteList();
     addNote(0.5, 1.0, 440.0);
@@ -490,11 +448,10 @@ TEST_F(MidiOutputSave, OnlyTheSelectedRangeIsSavedWhenAskedAndLongerThanHalfABlo
     for (int b = 48; b < 64; b++) blocks[b].frequency = 450.0f;
     storeDetailBlocks(blocks);
     ASSERT_EQ(saveMidiFile(path, 1, 0), 1);
-    ReadMidiFile file = readMidiBytes(readFileBytes(path));
-    EXPECT_EQ(notesOf(file).size(), 1u);
-    EXPECT_EQ(eventsOfKind(file.tracks[1], 0xE0).size(), 2u);
+    ReadMidiFile file = readBack();
+    EXPECT_EQ(std::tuple(notesOf(file).size(), eventsOfKind(file.tracks[1], 0xE0).size()), std::tuple(size_t(1), size_t(2)));
     ASSERT_EQ(saveMidiFile(path, 0, 0), 1);
-    EXPECT_EQ(eventsOfKind(readMidiBytes(readFileBytes(path)).tracks[1], 0xE0).size(), 0u) << "a plain save does not";
+    EXPECT_EQ(eventsOfKind(readBack().tracks[1], 0xE0).size(), 0u) << "a plain save does not";
 }
 
 // ---- round trips ----
@@ -510,36 +467,31 @@ TEST_F(MidiOutputRoundTrip, EveryNoteComesBackWithItsKeyAndTimes) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) & 0xFFFF;
     };
-    double t = 0.1;
-    while (noteList.count < 200) {
+    for (double t = 0.1; noteList.count < 200;) {
         double length = 0.05 + (next() % 1000) / 1000.0 * 0.6;
         double pitch = pitchToFrequency(40 + (next() % 4500) / 100.0);
         addNote(t, t + length, pitch, 1 + next() % 255);
         t += length + (next() % 300) / 1000.0;
     }
-    for (double start : {-1.0, 17.3}) {
-        double end = start < 0 ? -1.0 : 61.7;
+    for (auto [start, end] : {std::pair(-1.0, -1.0), {17.3, 61.7}}) {
         ReadMidiFile file = writeAndRead(0, start, end);
         EXPECT_EQ(file.division, 256);
-        int unmatched = 0;
-        std::vector<ReadNote> notes = notesOf(file, &unmatched);
-        EXPECT_EQ(unmatched, 0);
+        std::vector<ReadNote> notes = matchedNotes(file);
         double s = start < 0 ? 0.0 : start;
-        uint32_t firstBlock = blockAtTime(s);
-        uint32_t endBlock = blockAtTime(start < 0 ? songDuration() : end);
+        uint32_t firstBlock = blockAtTime(s), endBlock = blockAtTime(start < 0 ? songDuration() : end);
         size_t k = 0;
         for (int i = 0; i < noteList.count; i++) {
             const Note& note = noteList.notes[i];
             if (!(blockAtTime(note.midiStart) < endBlock && firstBlock < blockAtTime(note.midiEnd))) continue;
             ASSERT_LT(k, notes.size());
             EXPECT_EQ(notes[k].key, note.midiNote) << i;
-            double on = std::max(double(note.midiStart), s) - s;
+            double on = std::max(double(note.midiStart), s) - s, off = note.midiEnd - s;
+            // Truncated to the tick: at most one tick early, never late.
             EXPECT_LE(notes[k].onSeconds, on + 1e-9) << i;
             EXPECT_GT(notes[k].onSeconds, on - TICK_SECONDS) << i;
-            EXPECT_LE(notes[k].offSeconds, note.midiEnd - s + 1e-9) << i;
-            EXPECT_GT(notes[k].offSeconds, note.midiEnd - s - TICK_SECONDS) << i;
-            EXPECT_GE(notes[k].velocity, 1);
-            k++;
+            EXPECT_LE(notes[k].offSeconds, off + 1e-9) << i;
+            EXPECT_GT(notes[k].offSeconds, off - TICK_SECONDS) << i;
+            EXPECT_GE(notes[k++].velocity, 1);
         }
         EXPECT_EQ(k, notes.size());
         EXPECT_GT(k, 50u);
@@ -547,7 +499,6 @@ TEST_F(MidiOutputRoundTrip, EveryNoteComesBackWithItsKeyAndTimes) {
 }
 
 TEST_F(MidiOutputRoundTrip, DetailStretchesComeBackAsOneNoteEachOnTheSungKey) {
-    resetSong();
     setSongBlocks(320, 1.0 / 32);
     std::vector<DetailBlock> blocks(320, DetailBlock{0.0f, 128});
     const double keys[] = {57, 60.2, 64.9, 55, 71.3};
@@ -573,14 +524,11 @@ TEST_F(MidiOutputScale, AChromaticScaleOfSeparateNotesIsWrittenAtItsTimesUnderIt
     EXPECT_EQ(scaleMidiFileName("Flute", 60, 71, 1.0, 128), "Flute_60_71_1.0_128.mid");
     EXPECT_EQ(scaleMidiFileName("Alto sax", 49, 80, 0.26, 90), "Alto sax_49_80_0.3_90.mid");
     ASSERT_EQ(writeScaleMidiFile(path, "Flute", 60, 64, 0.5, 128), 1);
-    ReadMidiFile file = readMidiBytes(readFileBytes(path));
-    ASSERT_EQ(file.error, "");
-    EXPECT_EQ(file.format, 1);
-    ASSERT_EQ(file.trackCount, 2);
-    EXPECT_EQ(file.division, 240);
+    ReadMidiFile file = readBack();
+    ASSERT_EQ(std::tuple(file.error, file.format, file.trackCount, file.division), std::tuple(std::string(), 1, 2, 240));
     ASSERT_FALSE(file.tracks[0].events.empty());
-    EXPECT_EQ(file.tracks[0].events[0].metaType, 0x03);
-    EXPECT_EQ(file.tracks[0].events[0].metaData, textBytes(CREDIT_LINE));
+    const ReadMidiEvent& credit = file.tracks[0].events[0];
+    EXPECT_EQ(std::tuple(credit.metaType, credit.metaData), std::tuple(uint8_t(0x03), textBytes(CREDIT_LINE)));
     EXPECT_EQ(file.tracks[1].events[0].metaData, textBytes("Flute"));
     EXPECT_EQ(eventsOfKind(file.tracks[1], 0xC0)[0].data1, 73);
     std::vector<ReadNote> notes = notesOf(file);
