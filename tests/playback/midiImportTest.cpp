@@ -41,49 +41,48 @@ static Bytes variableLength(uint32_t v) {
 // An event: its delta time, then its bytes as given (a status byte or, for running status, none).
 static Bytes event(uint32_t delta, Bytes bytes) {
     Bytes out = variableLength(delta);
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    appendBytes(out, bytes);
     return out;
 }
 
 static Bytes join(const std::vector<Bytes>& parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts) appendBytes(out, p);
     return out;
 }
 
 static const Bytes END_OF_TRACK = event(0, {0xFF, 0x2F, 0x00});
 
 // A track chunk of the events, closed by an end-of-track event.
-static Bytes track(const std::vector<Bytes>& events) {
-    std::vector<Bytes> all = events;
-    all.push_back(END_OF_TRACK);
-    return midiChunk("MTrk", join(all));
+static Bytes track(std::vector<Bytes> events) {
+    events.push_back(END_OF_TRACK);
+    return midiChunk("MTrk", join(events));
 }
 
-static Bytes header(int format, int tracks, uint8_t divisionHigh, uint8_t divisionLow, uint32_t length = 6) {
+// A header of 480 ticks per quarter note unless told otherwise.
+static Bytes header(int format, int tracks, uint8_t divisionHigh = 480 >> 8, uint8_t divisionLow = 480 & 0xFF, uint32_t length = 6) {
     Bytes out = {'M', 'T', 'h', 'd'};
     putBig32(out, length);
-    out.insert(out.end(), {uint8_t(format >> 8), uint8_t(format), uint8_t(tracks >> 8), uint8_t(tracks), divisionHigh,
-                           divisionLow});
+    appendBytes(out, {uint8_t(format >> 8), uint8_t(format), uint8_t(tracks >> 8), uint8_t(tracks), divisionHigh, divisionLow});
     return out;
 }
 
 // A format-1 file at 480 ticks per quarter note holding the tracks.
-static Bytes midiFile(const std::vector<Bytes>& tracks, int format = 1) {
-    return join({header(format, int(tracks.size()), 480 >> 8, 480 & 0xFF), join(tracks)});
-}
+static Bytes midiFile(const std::vector<Bytes>& tracks, int format = 1) { return join({header(format, int(tracks.size())), join(tracks)}); }
 
 static Bytes on(uint32_t delta, int channel, int key, int velocity = 100) {
     return event(delta, {uint8_t(0x90 | channel), uint8_t(key), uint8_t(velocity)});
 }
-static Bytes off(uint32_t delta, int channel, int key) {
-    return event(delta, {uint8_t(0x80 | channel), uint8_t(key), 64});
-}
+static Bytes off(uint32_t delta, int channel, int key) { return event(delta, {uint8_t(0x80 | channel), uint8_t(key), 64}); }
 static Bytes program(int channel, int number) { return event(0, {uint8_t(0xC0 | channel), uint8_t(number)}); }
 static Bytes tempo(uint32_t delta, uint32_t microseconds) {
-    return event(delta, {0xFF, 0x51, 0x03, uint8_t(microseconds >> 16), uint8_t(microseconds >> 8),
-                         uint8_t(microseconds)});
+    return event(delta, {0xFF, 0x51, 0x03, uint8_t(microseconds >> 16), uint8_t(microseconds >> 8), uint8_t(microseconds)});
 }
+// A track of C4 on channel 0 for a quarter note from the track's start.
+static const Bytes C4_TRACK = track({on(0, 0, 60), off(480, 0, 60)});
+
+// A note read: its key, start and end in microseconds (rounded, to compare floats exactly).
+using NoteRead = std::tuple<int, long, long>;
 
 class MidiImportTest : public SharedFolderTest {
 protected:
@@ -113,9 +112,7 @@ protected:
         writeFileBytes(path, bytes);
         return importMidiFile(path);
     }
-    std::string refusal(const char* text, const std::string& reason) {
-        return std::string(text) + "\n\n" + path + ": " + reason + ".";
-    }
+    std::string refusal(const char* text, const std::string& reason) { return std::string(text) + "\n\n" + path + ": " + reason + "."; }
     // A song with a recording's time axis: count blocks of 1/64 s.
     void makeRecordedSong(uint32_t count) {
         setSongBlocks(count, 1.0 / 64);
@@ -131,6 +128,13 @@ protected:
         ASSERT_EQ(appendNote(note), 1);
     }
     const Note& note(int i) { return noteList.notes[i]; }
+    static std::vector<NoteRead> notesRead() {
+        std::vector<NoteRead> read;
+        auto us = [](float t) { return std::lround(double(t) * 1e6); };
+        for (int i = 0; i < noteList.count; i++)
+            read.emplace_back(noteList.notes[i].midiNote, us(noteList.notes[i].midiStart), us(noteList.notes[i].midiEnd));
+        return read;
+    }
 
     std::string path;
 };
@@ -139,18 +143,17 @@ protected:
 
 // A file without "MThd" is not a MIDI file; a bad header makes it unreadable.
 TEST_F(MidiImportTest, BadHeadersAreRefusedWithTheirReasonAndTheSongKept) {
-    const Bytes body = track({on(0, 0, 60), off(480, 0, 60)});
     struct Case {
         Bytes file;
         std::string reason;
         const char* text = MIDI_FILE_UNREADABLE_TEXT;
     } cases[] = {
         {{'R', 'I', 'F', 'F', 0, 0, 0, 0}, "it does not begin with \"MThd\"", NOT_A_MIDI_FILE_TEXT},
-        {join({header(1, 1, 1, 0xE0, 8), {0, 0}, body}), "its header is 8 bytes long, not 6"},
-        {join({header(1, 0, 1, 0xE0), body}), "it holds no tracks"},
-        {join({header(3, 1, 1, 0xE0), body}), "its format is 3, not 0, 1 or 2"},
-        {join({header(0, 1, 0, 0), body}), "its time division is 0"},
-        {join({header(0, 1, 0xE7, 0), body}), "its time division has 0 ticks per frame"},
+        {join({header(1, 1, 1, 0xE0, 8), {0, 0}, C4_TRACK}), "its header is 8 bytes long, not 6"},
+        {join({header(1, 0, 1, 0xE0), C4_TRACK}), "it holds no tracks"},
+        {join({header(3, 1, 1, 0xE0), C4_TRACK}), "its format is 3, not 0, 1 or 2"},
+        {join({header(0, 1, 0, 0), C4_TRACK}), "its time division is 0"},
+        {join({header(0, 1, 0xE7, 0), C4_TRACK}), "its time division has 0 ticks per frame"},
         {Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0}, "its header is cut short"},
     };
     makeRecordedSong(200);
@@ -164,30 +167,27 @@ TEST_F(MidiImportTest, BadHeadersAreRefusedWithTheirReasonAndTheSongKept) {
 }
 
 TEST_F(MidiImportTest, AFileThatCannotBeReadSaysWhichAndWhy) {
-    path = folder.file("missing.mid");
-    EXPECT_EQ(importMidiFile(path), 0);
-    EXPECT_EQ(lastMessageText(), "Cannot " + path + "\n\nNo such file or directory.");
-    EXPECT_EQ(importMidiFile(folder.path()), 0);
-    EXPECT_EQ(lastMessageText(), "Cannot " + folder.path() + "\n\nIs a directory.");
+    for (auto [read, why] : {std::pair(folder.file("missing.mid"), "No such file or directory"), {folder.path(), "Is a directory"}}) {
+        EXPECT_EQ(importMidiFile(read), 0);
+        EXPECT_EQ(lastMessageText(), "Cannot " + read + "\n\n" + why + ".");
+    }
 }
 
 TEST_F(MidiImportTest, NothingIsReadWhileAnOpeningOrARecordingFillsTheNoteList) {
     audioActivity.opening = true;
-    EXPECT_EQ(import(midiFile({track({on(0, 0, 60), off(480, 0, 60)})})), 0);
+    EXPECT_EQ(import(midiFile({C4_TRACK})), 0);
     EXPECT_EQ(lastMessageText(), WHILST_OPENING_TEXT);
     audioActivity = AudioActivity{};
     audioActivity.recording = true;
     EXPECT_EQ(importMidiFile(path), 0);
-    EXPECT_EQ(lastMessageText(), WHILST_RECORDING_TEXT);
-    EXPECT_EQ(noteList.count, 0);
+    EXPECT_EQ(std::tuple(lastMessageText(), noteList.count), std::tuple(std::string(WHILST_RECORDING_TEXT), 0));
 }
 
 // ---- parts ----
 
 TEST_F(MidiImportTest, AFormat0FileHasNoPartsAndItsNotesKeepTheirChannels) {
     ASSERT_EQ(import(midiFile({track({on(0, 0, 60), on(0, 2, 64), off(480, 0, 60), off(0, 2, 64)})}, 0)), 1);
-    EXPECT_EQ(midiImport.partCount, 0);
-    ASSERT_EQ(noteList.count, 2);
+    ASSERT_EQ(std::tuple(midiImport.partCount, noteList.count), std::tuple(0, 2));
     EXPECT_EQ(std::pair(note(0).sourceIndex, note(1).sourceIndex), std::pair(0u, 2u));
 }
 
@@ -196,10 +196,9 @@ TEST_F(MidiImportTest, EmptyPartsAreRemovedAndTheOthersNamedByTheirProgram) {
     Bytes file = midiFile({track({tempo(0, 600000)}), track({program(0, 40), on(0, 0, 67), off(480, 0, 67)}),
                            track({program(1, 10)}), track({program(2, 73), on(0, 2, 72), off(240, 2, 72)})});
     ASSERT_EQ(import(file), 1);
-    ASSERT_EQ(midiImport.partCount, 2);
+    ASSERT_EQ(std::tuple(midiImport.partCount, noteList.count), std::tuple(2, 2));
     EXPECT_EQ(std::tuple(midiImport.parts[0].name, midiImport.parts[0].program, midiImport.parts[1].name, midiImport.parts[1].program),
               std::tuple("Violin", 40, "Flute", 73));
-    ASSERT_EQ(noteList.count, 2);
     // Channel 0, and channel 2 moved down past the empty part.
     EXPECT_EQ(std::pair(note(0).sourceIndex, note(1).sourceIndex), std::pair(0u, 1u));
     // The song's instrument is the first part's: saving gives its program.
@@ -207,7 +206,7 @@ TEST_F(MidiImportTest, EmptyPartsAreRemovedAndTheOthersNamedByTheirProgram) {
 }
 
 TEST_F(MidiImportTest, APartWithoutProgramChangeIsAPiano) {
-    ASSERT_EQ(import(midiFile({track({}), track({on(0, 0, 60), off(480, 0, 60)})})), 1);
+    ASSERT_EQ(import(midiFile({track({}), C4_TRACK})), 1);
     ASSERT_EQ(midiImport.partCount, 1);
     EXPECT_EQ(midiImport.parts[0].name, "Grand Piano");
 }
@@ -230,20 +229,23 @@ TEST_F(MidiImportTest, AnImportedNoteCarriesItsKeyVelocityAndScoreLengths) {
               std::tuple(292u, 0u, 585u, 292u));
 }
 
-TEST_F(MidiImportTest, ARepeatedNoteOnLosesTheFirstStartAndANoteOffAloneAddsNothing) {
-    ASSERT_EQ(import(midiFile({track({off(0, 0, 50), on(0, 0, 60), on(240, 0, 60), off(240, 0, 60), off(0, 0, 60),
-                                      on(0, 0, 62, 0)})})),
-              1);
-    ASSERT_EQ(noteList.count, 1);
-    EXPECT_FLOAT_EQ(note(0).midiStart, 0.3f);
-    EXPECT_FLOAT_EQ(note(0).midiEnd, 0.6f);
-}
-
-TEST_F(MidiImportTest, NotesAreInTheOrderOfTheirStartsAcrossTracks) {
-    // The second track's note ends first but starts later.
-    ASSERT_EQ(import(midiFile({track({on(0, 0, 60), off(1920, 0, 60)}), track({on(480, 1, 64), off(480, 1, 64)})})), 1);
-    ASSERT_EQ(noteList.count, 2);
-    EXPECT_EQ(std::pair(int(note(0).midiNote), int(note(1).midiNote)), std::pair(60, 64));
+// A repeated note-on loses the first start and a note-off alone adds nothing; notes are in
+// the order of their starts across tracks (the second track's note ends first but starts later);
+// a format-2 track keeps its own tempo.
+TEST_F(MidiImportTest, NotesAreTimedAndOrderedByTheirStarts) {
+    const std::pair<Bytes, std::vector<NoteRead>> cases[] = {
+        {midiFile({track({off(0, 0, 50), on(0, 0, 60), on(240, 0, 60), off(240, 0, 60), off(0, 0, 60), on(0, 0, 62, 0)})}),
+         {{60, 300000, 600000}}},
+        {midiFile({track({on(0, 0, 60), off(1920, 0, 60)}), track({on(480, 1, 64), off(480, 1, 64)})}),
+         {{60, 0, 2400000}, {64, 600000, 1200000}}},
+        {join({header(2, 2), track({tempo(0, 300000), on(480, 0, 60), off(480, 0, 60)}), track({on(480, 1, 64), off(480, 1, 64)})}),
+         {{60, 300000, 600000}, {64, 600000, 1200000}}},
+    };
+    for (const auto& [file, notes] : cases) {
+        clean();
+        ASSERT_EQ(import(file), 1);
+        EXPECT_EQ(notesRead(), notes);
+    }
 }
 
 TEST_F(MidiImportTest, AFullNoteListDropsFurtherNotesSilently) {
@@ -253,43 +255,27 @@ TEST_F(MidiImportTest, AFullNoteListDropsFurtherNotesSilently) {
         events.push_back(off(10, 0, 60));
     }
     ASSERT_EQ(import(midiFile({track(events)})), 1);
-    EXPECT_EQ(noteList.count, MAX_CS_NOTES);
-    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(std::tuple(noteList.count, messageCount()), std::tuple(MAX_CS_NOTES, 0));
 }
 
 // ---- time ----
 
 TEST_F(MidiImportTest, TimeRunsAt100QuartersPerMinuteUntilTheFileStatesATempo) {
-    struct Case {
-        Bytes file;
-        double start, end;   // seconds of a note from tick 480 to tick 960
-    } cases[] = {
-        {midiFile({track({on(480, 0, 60), off(480, 0, 60)})}), 0.6, 1.2},
+    const Bytes note = track({on(480, 0, 60), off(480, 0, 60)});   // from tick 480 to tick 960
+    const std::pair<Bytes, NoteRead> cases[] = {
+        {midiFile({note}), {60, 600000, 1200000}},
         // 120 beats per minute from tick 0: 0.5 s per quarter.
-        {midiFile({track({tempo(0, 500000)}), track({on(480, 0, 60), off(480, 0, 60)})}), 0.5, 1.0},
+        {midiFile({track({tempo(0, 500000)}), note}), {60, 500000, 1000000}},
         // The change at tick 720 halves the speed for the rest.
-        {midiFile({track({tempo(0, 500000), tempo(720, 1000000)}), track({on(480, 0, 60), off(480, 0, 60)})}), 0.5,
-         0.75 + 0.5},
+        {midiFile({track({tempo(0, 500000), tempo(720, 1000000)}), note}), {60, 500000, 1250000}},
         // 25 frames per second of 40 ticks: 1000 ticks a second, whatever the tempo.
-        {join({header(1, 1, uint8_t(-25), 40), track({tempo(0, 500000), on(480, 0, 60), off(480, 0, 60)})}), 0.48,
-         0.96},
+        {join({header(1, 1, uint8_t(-25), 40), track({tempo(0, 500000), on(480, 0, 60), off(480, 0, 60)})}), {60, 480000, 960000}},
     };
-    for (const Case& c : cases) {
+    for (const auto& [file, read] : cases) {
         clean();
-        ASSERT_EQ(import(c.file), 1);
-        ASSERT_EQ(noteList.count, 1);
-        EXPECT_NEAR(note(0).midiStart, c.start, 1e-6);
-        EXPECT_NEAR(note(0).midiEnd, c.end, 1e-6);
+        ASSERT_EQ(import(file), 1);
+        EXPECT_EQ(notesRead(), std::vector<NoteRead>{read});
     }
-}
-
-TEST_F(MidiImportTest, AFormat2TrackKeepsItsOwnTempo) {
-    Bytes file = join({header(2, 2, 480 >> 8, 480 & 0xFF), track({tempo(0, 300000), on(480, 0, 60), off(480, 0, 60)}),
-                       track({on(480, 1, 64), off(480, 1, 64)})});
-    ASSERT_EQ(import(file), 1);
-    ASSERT_EQ(noteList.count, 2);
-    EXPECT_NEAR(note(0).midiStart, 0.3, 1e-6);
-    EXPECT_NEAR(note(1).midiStart, 0.6, 1e-6);
 }
 
 // ---- the bytes of a track ----
@@ -297,26 +283,16 @@ TEST_F(MidiImportTest, AFormat2TrackKeepsItsOwnTempo) {
 TEST_F(MidiImportTest, RunningStatusIsRead) {
     // One note-on status for three events, two of them ending notes with velocity 0; a
     // note-off in running status too.
-    Bytes events = join({on(0, 0, 60), event(0, {64, 90}), event(240, {60, 0}), event(240, {64, 0}),
-                         event(0, {0xB0, 7, 100}), event(0, {10, 64}), on(0, 0, 67), off(480, 0, 67),
-                         event(0, {67, 0})});
+    Bytes events = join({on(0, 0, 60), event(0, {64, 90}), event(240, {60, 0}), event(240, {64, 0}), event(0, {0xB0, 7, 100}),
+                         event(0, {10, 64}), on(0, 0, 67), off(480, 0, 67), event(0, {67, 0})});
     ASSERT_EQ(import(midiFile({track({events})})), 1);
-    ASSERT_EQ(noteList.count, 3);
-    EXPECT_EQ(note(0).midiNote, 60);
-    EXPECT_FLOAT_EQ(note(0).midiEnd, 0.3f);
-    EXPECT_EQ(note(1).midiNote, 64);
-    EXPECT_FLOAT_EQ(note(1).midiEnd, 0.6f);
+    EXPECT_EQ(notesRead(), (std::vector<NoteRead>{{60, 0, 300000}, {64, 0, 600000}, {67, 600000, 1200000}}));
     EXPECT_FLOAT_EQ(note(1).recognitionValues[0], 90.0f);
-    EXPECT_EQ(note(2).midiNote, 67);
 }
 
 TEST_F(MidiImportTest, DamagedTracksAreRefusedAndTheNotesBeforeStay) {
-    const Bytes first = join({on(0, 0, 60), off(480, 0, 60)});
     // Offsets: header 14, chunk head 8, the first note's 9 bytes: the damage begins at byte 31.
-    struct Case {
-        Bytes damage;
-        std::string reason;
-    } cases[] = {
+    const std::pair<Bytes, std::string> cases[] = {
         {event(0, {0x90, 60}), "track 1 ends inside the event at byte 31"},
         {Bytes{0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 1}, "a delta time longer than four bytes at byte 31"},
         {event(0, {0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}), "a length longer than four bytes in the event at byte 31"},
@@ -326,16 +302,15 @@ TEST_F(MidiImportTest, DamagedTracksAreRefusedAndTheNotesBeforeStay) {
         // A data byte right after a meta event: no status runs on.
         {join({event(0, {0xFF, 0x06, 0x01, 'x'}), event(0, {60, 10})}), "a data byte where an event should begin at byte 37"},
     };
-    for (const Case& c : cases) {
+    for (const auto& [damage, reason] : cases) {
+        SCOPED_TRACE(reason);
         clean();
-        Bytes body = join({first, c.damage});
         // The damaged event is the track's last: its chunk ends where the bytes given end.
-        Bytes file = join({header(0, 1, 480 >> 8, 480 & 0xFF), midiChunk("MTrk", body),
-                           track({on(0, 0, 70), off(480, 0, 70)})});
-        EXPECT_EQ(import(file), 0) << c.reason;
-        EXPECT_EQ(lastMessageText(), refusal(MIDI_FILE_UNREADABLE_TEXT, c.reason));
-        ASSERT_EQ(noteList.count, 1) << c.reason;
-        EXPECT_EQ(note(0).midiNote, 60);
+        EXPECT_EQ(import(join({header(0, 1), midiChunk("MTrk", join({on(0, 0, 60), off(480, 0, 60), damage})),
+                               track({on(0, 0, 70), off(480, 0, 70)})})),
+                  0);
+        EXPECT_EQ(lastMessageText(), refusal(MIDI_FILE_UNREADABLE_TEXT, reason));
+        EXPECT_EQ(notesRead(), (std::vector<NoteRead>{{60, 0, 600000}}));
         EXPECT_TRUE(song.notesOnly);
     }
 }
@@ -348,29 +323,24 @@ TEST_F(MidiImportTest, WhatIsNotANoteIsPassedOverAndTheEndOfTheFileEndsTheReadin
     Bytes stray = event(0, {0xF2, 0x01, 0x02, 0xF7});
     const std::pair<const char*, Bytes> cases[] = {
         // The track says it is longer than the file, which ends inside a note's event.
-        {"file ends early", join({header(1, 1, 480 >> 8, 480 & 0xFF),
-                                  midiChunk("MTrk", join({note60, on(0, 0, 62), Bytes{0x83, 0x60, 0x80}}), 1000)})},
+        {"file ends early", join({header(1, 1), midiChunk("MTrk", join({note60, on(0, 0, 62), Bytes{0x83, 0x60, 0x80}}), 1000)})},
         // A chunk that runs past the end ends the reading.
-        {"other chunks and system events", join({header(1, 1, 480 >> 8, 480 & 0xFF), midiChunk("XFIH", {1, 2, 3}),
-                                                 track({sysex, escape, stray, note60}), midiChunk("XFKM", Bytes(4), 4000)})},
-        {"bytes after the end of track",
-         join({header(0, 1, 480 >> 8, 480 & 0xFF), midiChunk("MTrk", join({note60, END_OF_TRACK, Bytes{0, 0, 0, 0}}))})},
+        {"other chunks and system events",
+         join({header(1, 1), midiChunk("XFIH", {1, 2, 3}), track({sysex, escape, stray, note60}), midiChunk("XFKM", Bytes(4), 4000)})},
+        {"bytes after the end of track", join({header(0, 1), midiChunk("MTrk", join({note60, END_OF_TRACK, Bytes{0, 0, 0, 0}}))})},
     };
     for (const auto& [name, file] : cases) {
         SCOPED_TRACE(name);
         clean();
         ASSERT_EQ(import(file), 1);
         EXPECT_EQ(messageCount(), 0);
-        ASSERT_EQ(noteList.count, 1);
-        EXPECT_FLOAT_EQ(note(0).midiEnd, 0.6f);
+        EXPECT_EQ(notesRead(), (std::vector<NoteRead>{{60, 0, 600000}}));
     }
 }
 
 TEST_F(MidiImportTest, ANoteLaterThanTheLongestSongIsRefused) {
     // At 16.7 s per quarter note (the largest tempo), 10,000 quarters are 46 hours.
-    Bytes file = midiFile({track({tempo(0, 0xFFFFFF), on(0, 0, 60), off(480, 0, 60), on(0, 0, 62),
-                                  off(480 * 10000, 0, 62)})});
-    EXPECT_EQ(import(file), 0);
+    EXPECT_EQ(import(midiFile({track({tempo(0, 0xFFFFFF), on(0, 0, 60), off(480, 0, 60), on(0, 0, 62), off(480 * 10000, 0, 62)})})), 0);
     EXPECT_EQ(lastMessageText(),
               refusal(MIDI_FILE_UNREADABLE_TEXT, "the note ending at byte 42 lies later than the longest song (27 hours)"));
     EXPECT_EQ(noteList.count, 1);
@@ -385,8 +355,7 @@ TEST_F(MidiImportTest, AnEmptySongBecomesASongOfNotesInMidiMode) {
     EXPECT_DOUBLE_EQ(song.sampleBlockDuration, 1.0 / 64);   // the default pitch range's blocks
     EXPECT_EQ(song.blockCount, 77u);                        // 1.2 s, to the next whole block
     EXPECT_EQ(displayModes.playbackMode, PLAYBACK_MODE_MIDI);
-    EXPECT_EQ(songNames.remembered[OUTPUT_MIDI], folder.file("Song"));
-    EXPECT_EQ(midiImport.sourcePath, path);
+    EXPECT_EQ(std::tuple(songNames.remembered[OUTPUT_MIDI], midiImport.sourcePath), std::tuple(folder.file("Song"), path));
     // There is no recording to save as a wave.
     displayModes.playbackMode = PLAYBACK_MODE_WAVE;
     EXPECT_EQ(saveAllowed(), 0);
@@ -398,7 +367,7 @@ TEST_F(MidiImportTest, ASongWithARecordingKeepsItAndTakesTheFilesNotes) {
     addNote(1.0, 2.0, 50, 100);
     barlineList.count = 1;
     barlineList.times[0] = 2.0f;
-    ASSERT_EQ(import(midiFile({track({on(0, 0, 60), off(480, 0, 60)})})), 1);
+    ASSERT_EQ(import(midiFile({C4_TRACK})), 1);
     EXPECT_EQ(std::tuple(song.notesOnly, song.blockCount, barlineList.count, noteList.count, int(note(0).midiNote)),
               std::tuple(false, 640u, 1, 1, 60));
     // A second file replaces the notes again.
@@ -415,12 +384,10 @@ TEST_F(MidiImportTest, AWaveOpenedAfterASongOfNotesStartsASongOfItsOwn) {
         notesOnlySeen = song.notesOnly;
         return 1;
     };
-    writeFileBytes(folder.file("a.mid"), midiFile({track({on(0, 0, 60), off(480, 0, 60)})}));
+    writeFileBytes(folder.file("a.mid"), midiFile({C4_TRACK}));
     queueFilesToOpen({folder.file("a.mid"), folder.file("b.wav")});
     workOffOpenQueue();
-    EXPECT_EQ(notesSeen, 0);
-    EXPECT_FALSE(notesOnlySeen);
-    EXPECT_EQ(song.instrumentName, "");
+    EXPECT_EQ(std::tuple(notesSeen, notesOnlySeen, song.instrumentName), std::tuple(0, false, std::string()));
 }
 
 // ---- round trips through the program's own writer ----
@@ -462,10 +429,10 @@ TEST_F(MidiImportTest, AChordIsWrittenBackAsAChord) {
     ASSERT_EQ(file.error, "");
     std::vector<ReadNote> notes = notesOf(file);
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_NEAR(notes[0].onSeconds, 0.0, TICK_SECONDS);
-    EXPECT_NEAR(notes[0].offSeconds, 1.2, TICK_SECONDS);
-    EXPECT_NEAR(notes[1].onSeconds, 0.6, TICK_SECONDS);
-    EXPECT_NEAR(notes[1].offSeconds, 1.8, TICK_SECONDS);
+    for (auto [i, on, off] : {std::tuple(0, 0.0, 1.2), {1, 0.6, 1.8}}) {
+        EXPECT_NEAR(notes[i].onSeconds, on, TICK_SECONDS) << i;
+        EXPECT_NEAR(notes[i].offSeconds, off, TICK_SECONDS) << i;
+    }
 }
 
 TEST(MidiFileNames, MidAndMidiInAnyCaseAreMidiFiles) {
