@@ -36,6 +36,16 @@ std::pair<uint32_t, uint32_t> storedIndexCounts() {
     return {ft.size() >= 4 ? getU32(ft, 0) : 0, hires.size() >= 4 ? getU32(hires, 0) : 0};
 }
 
+// CS.fw holds the first blocks of source, sampleBytes a sample.
+::testing::AssertionResult storedAreFirstBlocksOf(const std::vector<uint8_t>& source, uint32_t blocks, size_t sampleBytes = 2) {
+    std::vector<uint8_t> stored = workingSamples();
+    size_t bytes = size_t(blocks) * BLOCK * sampleBytes;
+    if (stored.size() != bytes) return ::testing::AssertionFailure() << stored.size() << " bytes stored, not " << bytes;
+    if (source.size() < bytes || !std::equal(stored.begin(), stored.end(), source.begin()))
+        return ::testing::AssertionFailure() << "the samples stored are not the source's";
+    return ::testing::AssertionSuccess();
+}
+
 bool processingMutexFree() {
     if (!CSWaveProcessingMutex.try_lock()) return false;
     CSWaveProcessingMutex.unlock();
@@ -55,8 +65,9 @@ TEST_F(OpenWaveRefusals, AFileTheSongCannotTakeIsRefusedAndTheSongKeepsWhatItHas
     uint32_t blocks = song.blockCount;
     int notes = noteList.count;
     ASSERT_GT(blocks, 0u);
+    const char* const names[] = {"CS.fw", "CS.ft", "CS.fi", "CS.fi+"};
     std::vector<std::vector<uint8_t>> files;
-    for (const char* name : {"CS.fw", "CS.ft", "CS.fi", "CS.fi+"}) files.push_back(readFileBytes(sharedFilePath(name)));
+    for (const char* name : names) files.push_back(readFileBytes(sharedFilePath(name)));
     const char* cannotAppend = "This waveform cannot be appended to the current document as it either has a "
                                "different sample rate, bit size or number of channels.";
     const std::pair<std::string, const char*> cases[] = {
@@ -71,9 +82,7 @@ TEST_F(OpenWaveRefusals, AFileTheSongCannotTakeIsRefusedAndTheSongKeepsWhatItHas
         EXPECT_EQ(std::tuple(messageCount(), uiCalls().back().kind, audioActivity.opening, song.blockCount,
                              song.waveFormat.samplesPerSec, noteList.count),
                   std::tuple(1, MESSAGE_ERROR, false, blocks, RATE, notes));
-        int i = 0;
-        for (const char* name : {"CS.fw", "CS.ft", "CS.fi", "CS.fi+"})
-            EXPECT_EQ(readFileBytes(sharedFilePath(name)), files[i++]) << name;
+        for (int i = 0; i < 4; i++) EXPECT_EQ(readFileBytes(sharedFilePath(names[i])), files[i]) << names[i];
     }
 }
 
@@ -200,26 +209,21 @@ TEST_F(OpenWaveWorker, EachFileIsStoredAsItsWholeBlocksOfOneChannel) {
                   std::tuple(c.blocks, uint16_t(c.channels), uint16_t(c.bits)));
         EXPECT_NEAR(songDuration(), double(c.blocks) * BLOCK / RATE, 1e-9);
         EXPECT_EQ(song.workingWaveBytes, bytes);
-        std::vector<uint8_t> stored = workingSamples();
-        ASSERT_EQ(stored.size(), bytes);
-        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), c.mono.begin()));
+        EXPECT_TRUE(storedAreFirstBlocksOf(c.mono, c.blocks, c.bits / 8));
         EXPECT_EQ(storedIndexCounts(), std::pair(c.blocks, c.blocks));
         EXPECT_EQ(std::tuple(bool(ftFilesOpen()), bool(hiresFilesOpen()), analysisBuffersReady()), std::tuple(false, false, 0));
         if (c.blocks == 0) { EXPECT_EQ(noteList.count, 0); }
+        // At rest CS.fw is masked, with a header that agrees with its data: the RIFF size, the
+        // data size, the fact count, one channel, the rate.
+        EXPECT_NE(std::memcmp(readFileBytes(sharedFilePath("CS.fw")).data(), "RIFF", 4), 0) << "CS.fw is masked at rest";
+        std::vector<uint8_t> plain = plainWorkingFile();
+        ASSERT_EQ(plain.size(), WORKING_WAVE_HEADER_BYTES + bytes);
+        EXPECT_EQ(std::tuple(std::string(plain.begin(), plain.begin() + 4), std::string(plain.begin() + 48, plain.begin() + 52)),
+                  std::tuple("RIFF", "data"));
+        EXPECT_EQ(std::tuple(getU32(plain, 4), getU32(plain, 52), getU32(plain, WORKING_WAVE_FACT_OFFSET), getU16(plain, 22),
+                             getU32(plain, 24)),
+                  std::tuple(uint32_t(plain.size()) - 8, uint32_t(bytes), c.blocks * BLOCK, 1, RATE));
     }
-    // At rest CS.fw is masked, with a header that agrees with its data.
-    std::vector<uint8_t> onDisk = readFileBytes(sharedFilePath("CS.fw"));
-    EXPECT_NE(std::memcmp(onDisk.data(), "RIFF", 4), 0) << "CS.fw is masked at rest";
-    closeSong();
-    openAndWait(cases[1].path);
-    std::vector<uint8_t> plain = plainWorkingFile();
-    uint32_t dataBytes = 160 * BLOCK * 2;
-    EXPECT_EQ(std::string(plain.begin(), plain.begin() + 4), "RIFF");
-    EXPECT_EQ(std::string(plain.begin() + 48, plain.begin() + 52), "data");
-    EXPECT_EQ(plain.size(), WORKING_WAVE_HEADER_BYTES + dataBytes);
-    // The RIFF size, the data size, the fact count, one channel, the rate.
-    EXPECT_EQ(std::tuple(getU32(plain, 4), getU32(plain, 52), getU32(plain, WORKING_WAVE_FACT_OFFSET), getU16(plain, 22), getU32(plain, 24)),
-              std::tuple(uint32_t(plain.size()) - 8, dataBytes, dataBytes / 2, 1, RATE));
 }
 
 TEST_F(OpenWaveWorker, StoppingPartWayKeepsWhatWasAnalysed) {
@@ -240,14 +244,11 @@ TEST_F(OpenWaveWorker, StoppingPartWayKeepsWhatWasAnalysed) {
     uint32_t blocks = song.blockCount;
     EXPECT_GT(blocks, 0u);
     EXPECT_LT(blocks, allBlocks / 2);
-    std::vector<uint8_t> stored = workingSamples();
-    ASSERT_EQ(stored.size(), size_t(blocks) * BLOCK * 2);
-    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), samples.begin()));
+    EXPECT_TRUE(storedAreFirstBlocksOf(samples, blocks));
     EXPECT_EQ(storedIndexCounts(), std::pair(blocks, blocks));
     for (int i = 0; i < noteList.count; i++) EXPECT_LE(noteList.notes[i].waveEnd, songDuration() + 1e-4);
     EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R') << "masked again";
-    EXPECT_TRUE(processingMutexFree());
-    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(std::tuple(processingMutexFree(), messageCount()), std::tuple(true, 0));
 }
 
 TEST_F(OpenWaveWorker, ASecondFileIsAppendedToTheOpenSong) {
@@ -261,11 +262,9 @@ TEST_F(OpenWaveWorker, ASecondFileIsAppendedToTheOpenSong) {
     openAndWait(writeMono("second.wav", second));
     uint32_t secondBlocks = uint32_t(second.size() / 2 / BLOCK);
     EXPECT_EQ(song.blockCount, firstBlocks + secondBlocks);
-    std::vector<uint8_t> stored = workingSamples();
-    ASSERT_EQ(stored.size(), size_t(firstBlocks + secondBlocks) * BLOCK * 2);
-    size_t split = size_t(firstBlocks) * BLOCK * 2;
-    EXPECT_TRUE(std::equal(stored.begin(), stored.begin() + ptrdiff_t(split), first.begin()));
-    EXPECT_TRUE(std::equal(stored.begin() + ptrdiff_t(split), stored.end(), second.begin()));
+    std::vector<uint8_t> both(first.begin(), first.begin() + ptrdiff_t(firstBlocks) * BLOCK * 2);
+    both.insert(both.end(), second.begin(), second.end());
+    EXPECT_TRUE(storedAreFirstBlocksOf(both, firstBlocks + secondBlocks));
     EXPECT_EQ(storedIndexCounts(), std::pair(song.blockCount, song.blockCount));
     // The first file's notes stay as they were; the second file's E4 follows them.
     ASSERT_GT(noteList.count, int(firstNotes.size()));
@@ -276,8 +275,7 @@ TEST_F(OpenWaveWorker, ASecondFileIsAppendedToTheOpenSong) {
         EXPECT_GE(noteList.notes[i].waveStart, firstBlocks * BLOCK / double(RATE) - 1e-4);
     }
     // The song keeps the first file's name.
-    EXPECT_EQ(songNames.remembered[OUTPUT_WAVE], folder.file("first"));
-    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(std::tuple(songNames.remembered[OUTPUT_WAVE], messageCount()), std::tuple(folder.file("first"), 0));
 }
 
 // Blocks leave the 30-second window as the opening goes on, whenever recognition runs; each
@@ -325,9 +323,7 @@ TEST_F(OpenWaveWorker, ASourceTheWorkerCannotOpenAgainEndsTheOpeningKeepingWhatW
         failOpensOf(path, c.failingOpen);
         openAndWait(path);
         failOpensOf(path, 0);
-        EXPECT_EQ(lastMessageText(), c.text);
-        EXPECT_FALSE(ftFilesOpen());
-        EXPECT_TRUE(processingMutexFree());
+        EXPECT_EQ(std::tuple(lastMessageText(), bool(ftFilesOpen()), processingMutexFree()), std::tuple(c.text, false, true));
         EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R') << "masked again";
         uint32_t blocks = song.blockCount;
         if (!c.keepsAChunk) {
@@ -336,9 +332,7 @@ TEST_F(OpenWaveWorker, ASourceTheWorkerCannotOpenAgainEndsTheOpeningKeepingWhatW
         }
         EXPECT_GT(blocks, 0u);
         EXPECT_LT(blocks, uint32_t(samples.size() / 2 / BLOCK));
-        std::vector<uint8_t> stored = workingSamples();
-        ASSERT_EQ(stored.size(), size_t(blocks) * BLOCK * 2);
-        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), samples.begin()));
+        EXPECT_TRUE(storedAreFirstBlocksOf(samples, blocks));
         EXPECT_EQ(storedIndexCounts().first, blocks);
     }
 }
@@ -351,9 +345,8 @@ TEST_F(OpenWaveWorker, AnOverlongChunkIsAskedAboutOncePerOpening) {
         writeWave("overlong.wav", riffWave({{"fmt ", formatBody(1, 1, RATE, 16)}, {"data", samples, int64_t(samples.size()) + 2}}));
     presetAnswers({ANSWER_YES});
     openAndWait(path);
-    EXPECT_EQ(messageCount(), 1);
-    EXPECT_EQ(uiCalls().back().buttons, BUTTONS_YES_NO);
-    EXPECT_EQ(song.blockCount, uint32_t(samples.size() / 2 / BLOCK));
+    EXPECT_EQ(std::tuple(messageCount(), uiCalls().back().buttons, song.blockCount),
+              std::tuple(1, BUTTONS_YES_NO, uint32_t(samples.size() / 2 / BLOCK)));
 }
 
 // The file is cut short, or its header rewritten with another rate, after the first chunk: the
@@ -393,9 +386,7 @@ TEST_F(OpenWaveWorker, ASourceThatShrinksOrChangesFormatStopsTheOpeningKeepingWh
         uint32_t blocks = song.blockCount;
         EXPECT_GT(blocks, 0u);
         EXPECT_LT(blocks, uint32_t(samples.size() / 2 / BLOCK));
-        std::vector<uint8_t> stored = workingSamples();
-        ASSERT_EQ(stored.size(), size_t(blocks) * BLOCK * 2);
-        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), samples.begin()));
+        EXPECT_TRUE(storedAreFirstBlocksOf(samples, blocks));
     }
 }
 
@@ -472,8 +463,7 @@ TEST_F(OpenWaveLevelMeter, LevelsFollowTheLogarithmicRule) {
 
 TEST_F(OpenWaveLevelMeter, EachChunkPushesItsLevelIntoTheHistory) {
     for (int i = 1; i <= 40; i++) pushLevelMeterValue(i);
-    EXPECT_EQ(levelMeter.levels[0], 9);
-    EXPECT_EQ(levelMeter.levels[LEVEL_METER_BARS - 1], 40);
+    EXPECT_EQ(std::tuple(levelMeter.levels[0], levelMeter.levels[LEVEL_METER_BARS - 1]), std::tuple(9, 40));
 
     resetOpeningState();
     std::vector<uint8_t> tone = toneBytes(220, 2.0);
