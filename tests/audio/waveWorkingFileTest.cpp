@@ -41,17 +41,13 @@ std::vector<uint8_t> waveHeader(uint32_t rate, uint16_t bits, uint32_t frames, u
     putTag(b, "WAVE");
     putTag(b, "fmt ");
     putU32(b, 16);
-    putU16(b, 1);
-    putU16(b, 1);
+    putU16(b, 1);   // PCM
+    putU16(b, 1);   // one channel
     putU32(b, rate);
     putU32(b, rate * (bits / 8));
     putU16(b, bits / 8);
     putU16(b, bits);
-    if (fact) {
-        putTag(b, "fact");
-        putU32(b, 4);
-        putU32(b, frames);
-    }
+    if (fact) putTag(b, "fact"), putU32(b, 4), putU32(b, frames);
     putTag(b, "data");
     putU32(b, dataBytes);
     return b;
@@ -80,9 +76,8 @@ TEST_F(WaveWorkingFile, NewFileHasTheExact56ByteHeaderForOneChannel) {
     setSong(22050, 16, 0, 0.0, 2);
     song.workingWaveBytes = 1234;
     ASSERT_EQ(createWaveWorkingFile(), 0);
-    EXPECT_EQ(readFileBytes(workingPath()), waveHeader(22050, 16, 0, 0));
-    EXPECT_EQ(song.workingWaveBytes, 0u);
-    EXPECT_TRUE(workingFileMutexFree());
+    EXPECT_EQ(std::tuple(readFileBytes(workingPath()), song.workingWaveBytes, workingFileMutexFree()),
+              std::tuple(waveHeader(22050, 16, 0, 0), 0u, true));
 
     setSong(8000, 8, 0, 0.0, 3);
     ASSERT_EQ(createWaveWorkingFile(), 0);
@@ -104,8 +99,8 @@ TEST_F(WaveWorkingFile, AnEmptySongAdoptsTheIncomingFormatAndOneWithBlocksRefuse
     SongWaveFormat adopted{1, 2, 32000, 128000, 4, 16};
     EXPECT_EQ(std::memcmp(&song.waveFormat, &adopted, sizeof adopted), 0);
     setSong(22050, 16, 10, 0.01);
-    EXPECT_EQ(acceptWaveFormat(WaveFormatRecord{1, 1, 44100, 88200, 2, 16, 0}), 0);
-    EXPECT_EQ(acceptWaveFormat(WaveFormatRecord{1, 1, 22050, 22050, 1, 8, 0}), 0);
+    for (WaveFormatRecord other : {WaveFormatRecord{1, 1, 44100, 88200, 2, 16, 0}, WaveFormatRecord{1, 1, 22050, 22050, 1, 8, 0}})
+        EXPECT_EQ(acceptWaveFormat(other), 0) << other.samplesPerSec << " Hz " << other.bitsPerSample << " bits";
     EXPECT_EQ(std::pair(song.waveFormat.samplesPerSec, song.waveFormat.bitsPerSample), std::pair(22050u, uint16_t(16)));
     // The channel count may differ: every source becomes one channel.
     EXPECT_EQ(acceptWaveFormat(WaveFormatRecord{1, 4, 22050, 176400, 8, 16, 0}), 1);
@@ -162,8 +157,7 @@ class WaveHeaderPatch : public WaveWorkingFile {};
 
 TEST_F(WaveHeaderPatch, AppendedDataSetTheDataSizeFactAndRiffSize) {
     setSong(8000, 16, 0, 0.0);
-    std::vector<uint8_t> samples(1000, 0x21);
-    storeSamples(samples);
+    storeSamples(std::vector<uint8_t>(1000, 0x21));
     ASSERT_EQ(unmaskWaveWorkingFile(), 1);
     std::vector<uint8_t> bytes = readFileBytes(workingPath());
     ASSERT_EQ(bytes.size(), 1056u);
@@ -254,8 +248,7 @@ TEST_F(WaveSegment, TheRangeWrittenRunsFromItsTruncatedStartFrameToItsEnd) {
 TEST_F(WaveSegment, SongLongerThanItsStoredAudioEndsInSilence) {
     fileDelete(workingPath());
     setSong(8000, 8, 10, 0.01);   // 800 frames, 500 stored
-    std::vector<uint8_t> stored(500, 0x20);
-    storeSamples(stored);
+    storeSamples(std::vector<uint8_t>(500, 0x20));
     ASSERT_EQ(writeWaveSegment(out, 0.05, -1.0), 1);
     std::vector<uint8_t> expected = segmentHeader(8000, 8, 400);
     expected.insert(expected.end(), 100, 0x20);
@@ -283,14 +276,9 @@ TEST_F(WaveSegment, AFailedOrRefusedWriteLeavesTheWorkingFileAtRest) {
         failFileCall(FILE_OP_WRITE, c.failingWrite);
         audioActivity = c.activity;
         EXPECT_EQ(writeWaveSegment(c.path, -1.0, -1.0), 0);
-        EXPECT_EQ(messageCount(), c.text.empty() ? 0 : 1);
-        if (!c.text.empty()) {
-            EXPECT_EQ(lastMessageText(), c.text);
-        }
+        EXPECT_EQ(std::tuple(messageCount(), lastMessageText()), std::tuple(c.text.empty() ? 0 : 1, c.text));
         expectWorkingFileAtRest();
-        if (c.failingWrite == 0) {
-            EXPECT_FALSE(fileExists(c.path));
-        }
+        EXPECT_FALSE(fileExists(c.path));
     }
     audioActivity = AudioActivity{};
     fileDelete(workingPath());
@@ -316,9 +304,8 @@ TEST_F(WaveSegment, AWriteThatFailsHalfWayLeavesAnExistingFileAsItWasAndNoPartia
         failFileCall(op, 3);   // the samples; the output's close, after the two of unmasking CS.fw
         EXPECT_EQ(writeWaveSegment(out, -1.0, -1.0), 0) << op;
         clearFileFailures();
-        EXPECT_EQ(readFileText(out), "the user's earlier take") << op;
-        EXPECT_EQ(namesIn(folder.path()), before) << op;
-        EXPECT_EQ(messageCount(), 1) << op;
+        EXPECT_EQ(std::tuple(readFileText(out), namesIn(folder.path()), messageCount()), std::tuple("the user's earlier take", before, 1))
+            << op;
         expectWorkingFileAtRest();
     }
     ASSERT_EQ(writeWaveSegment(out, -1.0, -1.0), 1);
@@ -352,11 +339,10 @@ TEST_F(WaveSegment, TargetsThatWouldDestroySomethingAreRefusedAndLeftAlone) {
         EXPECT_EQ(lastMessageText(), "Cannot " + c.path + "\n\n" + c.reason);
         expectWorkingFileAtRest();
     }
-    EXPECT_EQ(readFileText(source), "the recording");
-    EXPECT_TRUE(folderExists(sub));
     struct stat info;
-    EXPECT_TRUE(stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
-    EXPECT_EQ(namesIn(folder.path()), before);
+    bool stillAFifo = stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    EXPECT_EQ(std::tuple(readFileText(source), folderExists(sub), stillAFifo, namesIn(folder.path())),
+              std::tuple("the recording", true, true, before));
     resetSongNames();
 }
 
