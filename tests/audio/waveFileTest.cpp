@@ -56,9 +56,8 @@ TEST_F(WaveFileOpen, PcmWithoutFactCountsFramesFromTheDataBytes) {
               std::tuple(44u, 40u, 400u, 100u, WAVE_UNKNOWN));
     EXPECT_EQ(messageCount(), 0);
     EXPECT_EQ(wioFileClose(&info), 0u);
-    EXPECT_EQ(info.file, nullptr);
-    EXPECT_EQ(info.format, nullptr);
-    EXPECT_EQ(info.dataOffset, 44u);   // the offsets stay known after closing
+    // The offsets stay known after closing.
+    EXPECT_EQ(std::tuple(info.file, info.format, info.dataOffset), std::tuple(nullptr, nullptr, 44u));
 }
 
 // Where the data lies and how many frames it holds: a fact value is taken even for PCM, but
@@ -104,12 +103,10 @@ TEST_F(WaveFileOpen, OverlongChunkAsksWithTheWarningIconYesGoesOnAndNoGives8Leav
     ASSERT_EQ(open(bytes), WIO_OPENED);
     ASSERT_EQ(messageCount(), 1);
     const UiCall& box = uiCalls().back();
-    EXPECT_EQ(box.title, "wioFileOpen");
-    EXPECT_EQ(box.kind, MESSAGE_WARNING);
-    EXPECT_EQ(box.buttons, BUTTONS_YES_NO);
-    EXPECT_EQ(box.text,
-              "This wave file might be corrupt. The RIFF chunk.ckid '61746164' (data offset at 44) specifies a cksize "
-              "of 200 that extends beyond what the RIFF header cksize of 136 allows. Attempt to load?");
+    EXPECT_EQ(std::tuple(box.title, box.kind, box.buttons, box.text),
+              std::tuple("wioFileOpen", MESSAGE_WARNING, BUTTONS_YES_NO,
+                         "This wave file might be corrupt. The RIFF chunk.ckid '61746164' (data offset at 44) specifies a cksize "
+                         "of 200 that extends beyond what the RIFF header cksize of 136 allows. Attempt to load?"));
     // Yes loads the chunk, but only as far as the file goes.
     EXPECT_EQ(std::pair(info.dataBytes, info.dataSamples), std::pair(100u, 100u));
     wioFileClose(&info);
@@ -123,8 +120,7 @@ TEST_F(WaveFileOpen, EveryChunkBeyondATooSmallRiffSizeIsAskedAbout) {
     // A streamed file whose RIFF size was never filled in: each chunk is asked about.
     presetAnswers({ANSWER_YES, ANSWER_YES});
     ASSERT_EQ(open(riffWave({{"fmt ", formatBody(1, 1, 8000, 8)}, {"data", hundredBytes}}, 0)), WIO_OPENED);
-    EXPECT_EQ(messageCount(), 2);
-    EXPECT_EQ(info.dataBytes, 100u);
+    EXPECT_EQ(std::tuple(messageCount(), info.dataBytes), std::tuple(2, 100u));
     presetAnswers({ANSWER_YES, ANSWER_NO});
     wioFileClose(&info);
     EXPECT_EQ(wioFileOpen(&info, path, 0), WIO_DECLINED);
@@ -156,9 +152,8 @@ TEST_F(WaveFileOpen, FilesThatCannotBeTakenGiveTheirCodes) {
     };
     for (const Case& c : cases) {
         failFileCall(c.failing, c.failingCall);
-        EXPECT_EQ(open(c.bytes), c.code) << c.bytes.size() << " bytes";
-        EXPECT_EQ(info.file, nullptr);
-        EXPECT_EQ(info.format, nullptr);
+        uint32_t code = open(c.bytes);
+        EXPECT_EQ(std::tuple(code, info.file, info.format), std::tuple(c.code, nullptr, nullptr)) << c.bytes.size() << " bytes";
     }
     EXPECT_EQ(wioFileOpen(&info, folder.file("missing.wav"), 0), WIO_CANNOT_READ);
     EXPECT_EQ(messageCount(), 0);
@@ -168,7 +163,7 @@ TEST_F(WaveFileOpen, FilesThatCannotBeTakenGiveTheirCodes) {
     EXPECT_EQ(wioFileOpen(nullptr, path, 0), WIO_NO_RECORD);
     EXPECT_EQ(wioFileClose(nullptr), WIO_NO_RECORD);
     large.resize(65536);
-    EXPECT_EQ(open(riffWave({{"fmt ", large}, {"data", hundredBytes}})), WIO_OPENED);
+    ASSERT_EQ(open(riffWave({{"fmt ", large}, {"data", hundredBytes}})), WIO_OPENED) << "a format chunk of 64 KiB";
     EXPECT_EQ(info.format->samplesPerSec, 8000u);
     wioFileClose(&info);
     // With a fact chunk a non-PCM format opens; the format check refuses it.
@@ -185,8 +180,7 @@ TEST_F(WaveFileOpen, HugeAndEmptyChunkSizesEndTheWalk) {
     chunks.push_back({"huge", {1, 2, 3, 4}, 0xFFFFFFFF});
     presetAnswers({ANSWER_YES});
     ASSERT_EQ(open(riffWave(chunks)), WIO_OPENED);
-    EXPECT_EQ(info.dataBytes, 100u);
-    ASSERT_EQ(messageCount(), 1);
+    EXPECT_EQ(std::tuple(info.dataBytes, messageCount()), std::tuple(100u, 1));
     EXPECT_NE(lastMessageText().find("cksize of 4294967295"), std::string::npos);
 
     presetAnswers({ANSWER_YES});
@@ -306,16 +300,14 @@ TEST_F(WaveDownmix, EachFrameBecomesTheMeanOfItsChannels) {
 TEST_F(WaveDownmix, LongReadsCrossThePieceBoundary) {
     // 40000 stereo frames are read in more than one piece; frame i is (i, -i) -> 0 and
     // (i, i) -> i.
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> expected;
+    std::vector<uint8_t> bytes, expected;
     for (int i = 0; i < 40000; i++) {
         int16_t v = int16_t(i % 30000);
         putU16(bytes, uint16_t(v));
         putU16(bytes, uint16_t(i % 2 ? -v : v));
         putU16(expected, uint16_t(i % 2 ? 0 : v));
     }
-    std::vector<uint8_t> out = downmix(bytes, 2, 16, uint32_t(expected.size()));
-    EXPECT_EQ(out, expected);
+    EXPECT_EQ(downmix(bytes, 2, 16, uint32_t(expected.size())), expected);
 }
 
 }  // namespace
@@ -324,8 +316,7 @@ TEST_F(WaveFormatCheck, OpeningACheckedFileRefusesWithTheMessageAndLeavesNothing
     writeFileBytes(path, riffWave({{"fmt ", formatBody(1, 1, 44100, 24)}, {"data", hundredBytes}}));
     int before = openDescriptors();
     EXPECT_EQ(openCheckedWaveFile(&info, path), WIO_NOT_PCM);
-    EXPECT_EQ(info.file, nullptr);
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(std::tuple(info.file, openDescriptors()), std::tuple(nullptr, before));
     EXPECT_EQ(lastMessageText(), "Sorry - this wave file contains audio in a unsupported format.\n\nThis file holds "
                                  "24-bit PCM audio. This product supports 8-bit and 16-bit PCM audio at 4,000 Hz or more.");
 
