@@ -40,7 +40,6 @@ const uint32_t RATE = 44100;
 
 int speedWarnings = 0;
 
-
 class Recording : public SharedFolderTest {
 protected:
     void SetUp() override {
@@ -116,8 +115,7 @@ TEST_F(Recording, ARecordingHoldsWhatWasCapturedAndTheNotesOfAnOpeningOfIt) {
 
     useFeeder(melody);
     recordFor(6.0);
-    EXPECT_EQ(messageCount(), 0) << lastMessageText();
-    EXPECT_EQ(recordLabel(), std::string("&Record Audio..."));
+    EXPECT_EQ(std::tuple(messageCount(), std::string(recordLabel())), std::tuple(0, std::string("&Record Audio..."))) << lastMessageText();
     // Sample for sample what was fed, then the silence that followed it.
     std::vector<int16_t> fed = samples16Of(melodyBytes(6.0));
     std::vector<int16_t> recorded = samples16Of(plainWorkingFile(), WORKING_WAVE_HEADER_BYTES);
@@ -132,7 +130,7 @@ TEST_F(Recording, ARecordingHoldsWhatWasCapturedAndTheNotesOfAnOpeningOfIt) {
     EXPECT_EQ(std::tuple(getU32(file, 52), getU32(file, WORKING_WAVE_FACT_OFFSET), getU32(file, 4)),
               std::tuple(frames * 2, frames, file.size() - 8));
     EXPECT_FALSE(fileExists(sharedFilePath(RECORDING_MARKER_FILE)));
-    EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R');
+    EXPECT_NE(readFileBytes(sharedFilePath("CS.fw"))[0], 'R') << "masked";
     // The notes are the opening's, but for the last, which the silence after it may lengthen.
     ASSERT_GE(size_t(noteList.count), opened.size());
     for (size_t i = 0; i + 1 < opened.size(); i++) {
@@ -154,8 +152,7 @@ TEST_F(Recording, TheQualitySettingChoosesTheFormatOfANewSongButTheSongsFormatWi
     double first = songDuration();
     globalSettings.inputWaveQuality = 5;   // "High" is chosen now, but the song is 22,050 Hz
     recordFor(1.0);
-    EXPECT_EQ(recordingState.captureFormat.rate, 22050u);
-    EXPECT_EQ(getU32(plainWorkingFile(), 24), 22050u);
+    EXPECT_EQ(std::tuple(recordingState.captureFormat.rate, getU32(plainWorkingFile(), 24)), std::tuple(22050u, 22050u));
     EXPECT_GT(songDuration(), first + 0.9);
 }
 
@@ -167,15 +164,13 @@ TEST_F(Recording, APressSoonAfterTheStopIsIgnoredAndALaterOneEndsTheFinishingAtO
     // Hold the worker back so that the finishing lasts: it cannot take a chunk.
     std::unique_lock<std::mutex> processing(CSWaveProcessingMutex);
     ASSERT_EQ(startRecording(), 0);   // stop
-    EXPECT_EQ(recordingState.stopPending, 1);
-    EXPECT_EQ(recordLabel(), std::string("Finishing..."));
-    EXPECT_TRUE(pointerInfo.finishing);
+    EXPECT_EQ(std::tuple(recordingState.stopPending.load(), std::string(recordLabel()), bool(pointerInfo.finishing)),
+              std::tuple(1, "Finishing...", true));
     advanceManualClock(50);
     ASSERT_EQ(startRecording(), 0);   // 0.05 s later: its bounce
     processing.unlock();
     ASSERT_TRUE(serveUntil([] { return !audioActivity.recording; }));
-    double drained = songDuration();
-    EXPECT_GE(drained, 4.0);   // everything stored was analysed
+    EXPECT_GE(songDuration(), 4.0);   // everything stored was analysed
 
     closeSong();
     ASSERT_EQ(startRecording(), 0);
@@ -255,13 +250,11 @@ TEST_F(Recording, TheInformationBoxComesOnceWhenTheAnalysisFallsFiveSecondsBehin
     recordingChunkDone(4 * RATE);   // 6 s behind
     recordingChunkDone(3 * RATE);
     serveMainLoopOnce();
-    EXPECT_EQ(speedWarnings, 1);
-    EXPECT_DOUBLE_EQ(recordingState.processingLag, 7.0);
+    EXPECT_EQ(std::tuple(speedWarnings, recordingState.processingLag.load()), std::tuple(1, 7.0));
 
     recordingState.speedWarningShown = false;
     maximizeRecordingSpeed();   // boost on and "Low" quality: the box is not needed again
-    EXPECT_EQ(lastMessageText(), SPEED_CHANGES_LATER_TEXT);
-    EXPECT_EQ(globalSettings.inputWaveQuality, 8);
+    EXPECT_EQ(std::tuple(lastMessageText(), globalSettings.inputWaveQuality), std::tuple(std::string(SPEED_CHANGES_LATER_TEXT), 8));
     recordingChunkDone(0);
     setShowSpeedWarning(false);
     globalSettings.boostSpeed = false;
@@ -282,21 +275,19 @@ TEST_F(Recording, CompandingBringsEachSecondToOneLevelAndRefusesSilence) {
               (std::vector<int>{128 + 24, 128 - 24, 128 + 44, 128 + 56}));
     EXPECT_EQ(messageCount(), 0);
 
-    std::vector<uint8_t> silence(rate * 2, 128);
-    std::vector<uint8_t> tooShort(5, 200);
-    EXPECT_EQ(compandWave(silence.data(), uint32_t(silence.size()), rate), 0);
-    EXPECT_EQ(lastMessageText(), COMPAND_TOO_LOW_TEXT);
-    clearUiCalls();
-    EXPECT_EQ(compandWave(tooShort.data(), uint32_t(tooShort.size()), rate), 0);
-    EXPECT_EQ(lastMessageText(), COMPAND_TOO_LOW_TEXT);
-    EXPECT_EQ(tooShort[0], 200);
+    for (std::vector<uint8_t> refused : {std::vector<uint8_t>(rate * 2, 128), std::vector<uint8_t>(5, 200)}) {
+        clearUiCalls();
+        std::vector<uint8_t> before = refused;
+        EXPECT_EQ(compandWave(refused.data(), uint32_t(refused.size()), rate), 0) << refused.size();
+        EXPECT_EQ(std::tuple(lastMessageText(), refused), std::tuple(std::string(COMPAND_TOO_LOW_TEXT), before));
+    }
 }
 
 TEST_F(Recording, ARecordingThatWasNeverFinishedIsKeptAtTheNextStart) {
     std::vector<uint8_t> take = pcmWave(1, RATE, 16, melodyBytes(0.5));
     writeFileBytes(sharedFilePath("CS.fw"), take);
     EXPECT_EQ(recoverUnfinishedRecording(), "");   // no marker: an ordinary working file
-    EXPECT_TRUE(fileExists(sharedFilePath("CS.fw")));
+    EXPECT_EQ(readFileBytes(sharedFilePath("CS.fw")), take);
 
     writeFileBytes(sharedFilePath(RECORDING_MARKER_FILE), {});
     std::string kept = recoverUnfinishedRecording();
@@ -320,8 +311,7 @@ TEST_F(Recording, BeforeARecordingTheMeterShowsTheInputWithoutKeepingAnything) {
     EXPECT_EQ(std::tuple(song.blockCount, fileExists(sharedFilePath("CS.fw")), audioActivity.recording), std::tuple(0u, false, false));
     // Record takes the input over from the monitor.
     ASSERT_EQ(startRecording(), 0);
-    EXPECT_FALSE(levelMonitorRunning());
-    EXPECT_TRUE(audioActivity.recording);
+    EXPECT_EQ(std::tuple(levelMonitorRunning(), audioActivity.recording), std::tuple(false, true));
     advanceManualClock(1000);
     startRecording();
     ASSERT_TRUE(serveUntil([] { return !audioActivity.recording; }));
