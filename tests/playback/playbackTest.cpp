@@ -108,26 +108,22 @@ TEST_F(Playback, PlayAgainStopsDeletesThePlaybackFileAndGivesThePlayLabelBack) {
 }
 
 TEST_F(Playback, AnEndBeyondTheSongIsCutToItsDuration) {
-    playSong(0.5, 60.0, 0);
-    EXPECT_EQ(playbackState.end, 200);
-    EXPECT_EQ(segmentSamples(playbackFile()).size(), 12288u);
-    stopPlayback();
-    playSong(0.5, 1.0, 0);
-    EXPECT_EQ(playbackState.end, 100);
-    EXPECT_EQ(segmentSamples(playbackFile()).size(), 4096u);
+    for (auto [end, hundredths, samples] : {std::tuple(60.0, 200, 12288u), {1.0, 100, 4096u}}) {
+        playSong(0.5, end, 0);
+        EXPECT_EQ(std::tuple(playbackState.end, segmentSamples(playbackFile()).size()), std::tuple(hundredths, size_t(samples))) << end;
+        stopPlayback();
+    }
 }
 
 TEST_F(Playback, TheDevicesEndNoticeStopsPlaybackAndAStaleNoticeIsIgnored) {
     playSong(1.5, -1.0, 0);
     int device = playbackState.waveDevice;
-    handleMediaNotification(device + 100);
+    handleMediaNotification(device + 100);   // another device's
     EXPECT_EQ(isPlaying(), 1);
     run(490);
     EXPECT_EQ(isPlaying(), 1);
     run(20);
-    EXPECT_EQ(isPlaying(), 0);
-    EXPECT_FALSE(fileExists(playbackFile()));
-    EXPECT_EQ(pointerInfo.kind, POINTER_KIND_POINTER);
+    EXPECT_EQ(std::tuple(isPlaying(), fileExists(playbackFile()), pointerInfo.kind), std::tuple(0, false, POINTER_KIND_POINTER));
     handleMediaNotification(device);   // a notice after the stop changes nothing
     EXPECT_EQ(isPlaying(), 0);
 }
@@ -175,8 +171,7 @@ TEST_F(Playback, FailuresShowTheirTextExceptDuringAPreview) {
 TEST_F(Playback, APlaybackFileThatCannotBeWrittenIsReportedByTheOpen) {
     fileDelete(sharedFilePath("CS.fw"));
     playSong(-1.0, -1.0, 0);
-    EXPECT_EQ(isPlaying(), 0);
-    EXPECT_EQ(lastMessageText(), mediaErrorString(MEDIA_ERROR_FILE));
+    EXPECT_EQ(std::tuple(isPlaying(), lastMessageText()), std::tuple(0, std::string(mediaErrorString(MEDIA_ERROR_FILE))));
 }
 
 TEST_F(Playback, MidiModePlaysTheNotesFileAndASongWithoutNotesDoesNotPlay) {
@@ -184,18 +179,14 @@ TEST_F(Playback, MidiModePlaysTheNotesFileAndASongWithoutNotesDoesNotPlay) {
     playSong(-1.0, -1.0, 0);
     ASSERT_EQ(isPlaying(), 1);
     EXPECT_NE(playbackState.midiDevice, -1);
-    EXPECT_EQ(playbackState.routingMark, PLAYBACK_ROUTING_MARK);
-    EXPECT_TRUE(fileExists(midiFile()));
-    EXPECT_FALSE(fileExists(playbackFile()));
+    EXPECT_EQ(std::tuple(playbackState.routingMark, fileExists(midiFile()), fileExists(playbackFile())),
+              std::tuple(PLAYBACK_ROUTING_MARK, true, false));
     run(2010);   // the eight notes end at 2 s; the end notice stops playback
-    EXPECT_EQ(isPlaying(), 0);
-    EXPECT_FALSE(fileExists(midiFile()));
+    EXPECT_EQ(std::tuple(isPlaying(), fileExists(midiFile())), std::tuple(0, false));
 
     resetNoteList();
     playSong(-1.0, -1.0, 0);
-    EXPECT_EQ(isPlaying(), 0);
-    EXPECT_FALSE(fileExists(midiFile()));
-    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(std::tuple(isPlaying(), fileExists(midiFile()), messageCount()), std::tuple(0, false, 0));
 }
 
 TEST_F(Playback, NothingPlaysWhileRecordingOrOpening) {
@@ -215,8 +206,7 @@ TEST_F(Playback, AModeChangePausesAndTheNextRepaintResumesFromTheCursorInTheNewM
     int cursor = playbackState.cursor;
     EXPECT_GE(cursor, 47);
     setNoteMode(NOTE_MODE_NOTE);
-    EXPECT_EQ(isPlaying(), 0);
-    EXPECT_EQ(playbackState.resumePosition, cursor);
+    EXPECT_EQ(std::tuple(isPlaying(), playbackState.resumePosition), std::tuple(0, cursor));
     resumePlayback();
     EXPECT_NE(playbackState.waveDevice, -1);
     EXPECT_NEAR(playbackState.startCopy, cursor, 1);   // hundredths to seconds and back may lose one
@@ -236,12 +226,9 @@ TEST_F(Playback, APreviewIsNotPausedButEveryEditingCommandStopsIt) {
     selection.pointerNote = 2;
     previewNote(-1);
     ASSERT_EQ(isPlaying(), 1);
-    EXPECT_EQ(playbackState.preview, 1);
-    EXPECT_EQ(playbackState.startCopy, 50);
-    EXPECT_EQ(playbackState.end, 75);
+    EXPECT_EQ(std::tuple(playbackState.preview, playbackState.startCopy, playbackState.end), std::tuple(1, 50, 75));
     setNoteMode(NOTE_MODE_NOTE);
-    EXPECT_EQ(isPlaying(), 1);
-    EXPECT_EQ(playbackState.resumePosition, -1);
+    EXPECT_EQ(std::tuple(isPlaying(), playbackState.resumePosition), std::tuple(1, -1));
     dispatchCommand(CMD_QUANTIZE);
     EXPECT_EQ(isPlaying(), 0);
     EXPECT_EQ(stopPreview(), 0);
@@ -257,24 +244,21 @@ TEST_F(Playback, APreviewPlaysOnlyTheNoteUnderThePointer) {
     EXPECT_EQ(isPlaying(), 0);
     selectNote(3);
     selectNote(4);
-    previewNote(-1);   // two notes selected
-    EXPECT_EQ(isPlaying(), 0);
-    previewNote(8);   // no such note
-    EXPECT_EQ(isPlaying(), 0);
+    for (int note : {-1, 8}) {   // two notes selected; no such note
+        previewNote(note);
+        EXPECT_EQ(isPlaying(), 0) << note;
+    }
 
     displayModes.playbackMode = PLAYBACK_MODE_MIDI;
     playSong(-1.0, -1.0, 0);
     previewNote(4);   // stops the MIDI playback and plays the note
-    EXPECT_EQ(isPlaying(), 1);
-    EXPECT_EQ(playbackState.preview, 1);
-    EXPECT_EQ(playbackState.startCopy, 100);
+    EXPECT_EQ(std::tuple(isPlaying(), playbackState.preview, playbackState.startCopy), std::tuple(1, 1, 100));
 }
 
 TEST_F(Playback, ClosingTheSongStopsPlaybackAndRemovesItsFile) {
     playSong(-1.0, -1.0, 0);
     songWindowClosed();
-    EXPECT_EQ(isPlaying(), 0);
-    EXPECT_FALSE(fileExists(playbackFile()));
+    EXPECT_EQ(std::tuple(isPlaying(), fileExists(playbackFile())), std::tuple(0, false));
 }
 
 TEST_F(Playback, TheCursorFollowsTheDevicesClockInStepsAndShowsPlayback) {
@@ -288,10 +272,8 @@ TEST_F(Playback, TheCursorFollowsTheDevicesClockInStepsAndShowsPlayback) {
     }
     EXPECT_EQ(cursors, (std::vector<int>{100, 100, 103, 103, 103, 106, 106, 106, 109, 109, 109, 112, 112, 112, 115}));
 
-    EXPECT_EQ(redraws, 5);
-    EXPECT_EQ(pointerInfo.kind, POINTER_KIND_PLAYBACK);
-    EXPECT_EQ(pointerInfo.firstTime, "0:01.15");
-    EXPECT_EQ(pointerInfo.secondTime, "0:02.00");
+    EXPECT_EQ(std::tuple(redraws, pointerInfo.kind, pointerInfo.firstTime, pointerInfo.secondTime),
+              std::tuple(5, POINTER_KIND_PLAYBACK, "0:01.15", "0:02.00"));
 }
 
 TEST_F(Playback, TheViewScrollsToKeepTheCursorInSight) {
@@ -301,8 +283,8 @@ TEST_F(Playback, TheViewScrollsToKeepTheCursorInSight) {
     playSong(3.5, 10.0, 0);
     run(20);
     EXPECT_GT(songViewGeometry.scrollX, 0);
-    EXPECT_GE(timeToX(playbackState.cursor / 100.0), songViewGeometry.plotLeft);
-    EXPECT_LE(timeToX(playbackState.cursor / 100.0), songViewGeometry.plotLeft + 128);
+    int x = timeToX(playbackState.cursor / 100.0);
+    EXPECT_TRUE(x >= songViewGeometry.plotLeft && x <= songViewGeometry.plotLeft + 128) << x;
 }
 
 // Escape stops a playback first and keeps the selection; the next Escape clears it.
@@ -311,8 +293,7 @@ TEST_F(Playback, EscapeStopsPlaybackBeforeItClearsTheSelection) {
     playSong(-1.0, -1.0, 0);
     ASSERT_EQ(isPlaying(), 1);
     handleSongViewCode(CODE_ESCAPE);
-    EXPECT_EQ(isPlaying(), 0);
-    EXPECT_EQ(selection.selectedNoteCount, 1);
+    EXPECT_EQ(std::tuple(isPlaying(), selection.selectedNoteCount), std::tuple(0, 1));
     handleSongViewCode(CODE_ESCAPE);
     EXPECT_EQ(selection.selectedNoteCount, 0);
 }
