@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <tuple>
@@ -174,10 +175,7 @@ TEST_F(GeneralMidiFile, UnreadableLinesAreLeftOutAndTheFirstIsNamed) {
 
 TEST_F(GeneralMidiFile, WindowsLineEndsAByteOrderMarkAndBlankLinesAreFine) {
     writeList("\xEF\xBB\xBF" "1 \"Piano\"\r\n\r\n   \r\n74 \"Flute\":+12\r\n");
-    int transpose = 0;
-    EXPECT_EQ(generalMidiProgram("Piano"), 1);
-    EXPECT_EQ(generalMidiProgram("flute", &transpose), 74);
-    EXPECT_EQ(transpose, 12);
+    expectPrograms({{"Piano", 1, 0}, {"flute", 74, 12}});
     EXPECT_EQ(messageCount(), 0) << lastMessageText();
 }
 
@@ -197,17 +195,13 @@ using GeneralMidiLine = GeneralMidiTest;
 
 TEST_F(GeneralMidiLine, LinesInTheFormatGiveTheirNamesAndTranspositions) {
     std::vector<GeneralMidiName> names;
-    EXPECT_EQ(parseGeneralMidiLine("12 \"Vibraphone\"", names), GENERAL_MIDI_LINE_READ);
-    EXPECT_EQ(parseGeneralMidiLine("1\t\"Piano\"  ", names), GENERAL_MIDI_LINE_READ);
-    EXPECT_EQ(parseGeneralMidiLine("25 \"Guitar\":-12 \"Nylon (soft)\":+5", names), GENERAL_MIDI_LINE_READ);
-    EXPECT_EQ(parseGeneralMidiLine("0007 \"A\"\"B\":-0", names), GENERAL_MIDI_LINE_READ);
-    ASSERT_EQ(names.size(), 6u);
+    for (const char* line : {"12 \"Vibraphone\"", "1\t\"Piano\"  ", "25 \"Guitar\":-12 \"Nylon (soft)\":+5", "0007 \"A\"\"B\":-0"})
+        EXPECT_EQ(parseGeneralMidiLine(line, names), GENERAL_MIDI_LINE_READ) << line;
     std::vector<std::tuple<int, std::string, int>> read;   // program, name, transposition
     for (const GeneralMidiName& n : names) read.emplace_back(n.program, n.name, n.transpose);
     EXPECT_EQ(read, (std::vector<std::tuple<int, std::string, int>>{
                         {12, "Vibraphone", 0}, {1, "Piano", 0}, {25, "Guitar", -12}, {25, "Nylon (soft)", 5}, {7, "A", 0}, {7, "B", 0}}));
-    EXPECT_EQ(parseGeneralMidiLine("", names), GENERAL_MIDI_LINE_BLANK);
-    EXPECT_EQ(parseGeneralMidiLine(" \t\r", names), GENERAL_MIDI_LINE_BLANK);
+    for (const char* blank : {"", " \t\r"}) EXPECT_EQ(parseGeneralMidiLine(blank, names), GENERAL_MIDI_LINE_BLANK);
     EXPECT_EQ(names.size(), 6u);
 }
 
@@ -250,12 +244,8 @@ TEST_F(GeneralMidiLine, GarbageLinesNeverGiveAnEntryOutsideTheRules) {
                     result == GENERAL_MIDI_LINE_BLANK);
         ASSERT_EQ(names.empty(), result != GENERAL_MIDI_LINE_READ) << line;
         for (const GeneralMidiName& entry : names) {
-            ASSERT_GE(entry.program, 1) << line;
-            ASSERT_LE(entry.program, 128) << line;
-            ASSERT_FALSE(entry.name.empty()) << line;
+            ASSERT_TRUE(entry.program >= 1 && entry.program <= 128 && !entry.name.empty() && std::abs(entry.transpose) <= 99) << line;
             for (unsigned char c : entry.name) ASSERT_TRUE(c >= 0x20 && c != 0x7F && c != '"') << line;
-            ASSERT_GE(entry.transpose, -99) << line;
-            ASSERT_LE(entry.transpose, 99) << line;
         }
         if (result == GENERAL_MIDI_LINE_READ) accepted++;
         if (line.find('\n') == std::string::npos) fileText += line + "\n";
@@ -268,8 +258,7 @@ TEST_F(GeneralMidiLine, GarbageLinesNeverGiveAnEntryOutsideTheRules) {
         std::string name;
         for (int n = int(next() % 16); n > 0; n--) name += alphabet[next() % alphabet.size()];
         int program = generalMidiProgram(name);
-        ASSERT_GE(program, 1);
-        ASSERT_LE(program, 128);
+        ASSERT_TRUE(program >= 1 && program <= 128) << name;
     }
     for (int program = -1; program <= 130; program++) EXPECT_FALSE(generalMidiName(program).empty());
     EXPECT_EQ(messageCount(), 1) << "the unreadable lines are reported once";
