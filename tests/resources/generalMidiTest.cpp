@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -57,16 +58,13 @@ TEST_F(GeneralMidiShippedList, EveryProgramHasItsOwnFirstNameAndEveryLineReads) 
     EXPECT_EQ(names.size(), 128u);
 
     std::string text = readFileText(resourceFilePath("General MIDI.txt"));
-    int line = 0;
-    size_t start = 0;
+    std::istringstream lines(text);
     std::vector<GeneralMidiName> parsed;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+    int line = 0;
+    for (std::string row; std::getline(lines, row);) {
+        EXPECT_EQ(parseGeneralMidiLine(row, parsed), GENERAL_MIDI_LINE_READ) << row;
         line++;
-        EXPECT_EQ(parseGeneralMidiLine(text.substr(start, end - start), parsed), GENERAL_MIDI_LINE_READ) << line;
         EXPECT_EQ(parsed.back().program, line) << "the programs are listed in order, one a line";
-        start = end + 1;
     }
     EXPECT_EQ(line, 128);
 }
