@@ -49,14 +49,9 @@ struct ReadMidiFile {
 };
 
 struct ReadNote {
-    int track = 0;
-    int channel = 0;
-    int key = 0;
-    int velocity = 0;
-    uint32_t onTick = 0;
-    uint32_t offTick = 0;
-    double onSeconds = 0.0;
-    double offSeconds = 0.0;
+    int track = 0, channel = 0, key = 0, velocity = 0;
+    uint32_t onTick = 0, offTick = 0;
+    double onSeconds = 0.0, offSeconds = 0.0;
 };
 
 inline ReadMidiFile readMidiBytes(const std::vector<uint8_t>& b) {
