@@ -30,23 +30,18 @@ protected:
     // The onset, seconds, of MelodyGenerator's note k: notes of 0.4 s, each after a 0.05 s gap.
     static double melodyOnset(int k) { return 0.4 * k + 0.05; }
     static int melodySemitone(int k) { return frequencyToSemitone(MelodyGenerator::noteFrequency(uint64_t(k))); }
-    // 2.45 s of MelodyGenerator's melody through the chunked analysis with recognition following it.
-    void analyseMelody() {
+    // Samples (16-bit at TEST_RATE) through the chunked analysis with recognition following it.
+    void analyseBytes(std::vector<uint8_t> samples) {
         setSongFormat(TEST_RATE, 16);
-        melody = melodyBytes(2.45, TEST_RATE);
-        ASSERT_EQ(setupFrequencyAnalysis(), 1);
-        ByteSource source{&melody, 0, 2};
-        ASSERT_EQ(analyseWithRecognition(readByteSource, &source), 1);
-    }
-    std::vector<uint8_t> melody;
-
-    // x (16-bit samples at TEST_RATE) through the chunked analysis with recognition following it.
-    void analyseSignal(const std::vector<double>& x) {
-        setSongFormat(TEST_RATE, 16);
-        signalBytes = toSampleBytes(x, 16);
+        signalBytes = std::move(samples);
         ASSERT_EQ(setupFrequencyAnalysis(), 1);
         ByteSource source{&signalBytes, 0, 2};
         ASSERT_EQ(analyseWithRecognition(readByteSource, &source), 1);
+    }
+    void analyseSignal(const std::vector<double>& x) { analyseBytes(toSampleBytes(x, 16)); }
+    // x with `before` and `after` seconds of silence around it.
+    static std::vector<double> amidSilence(const std::vector<double>& x, double before = 0.3, double after = 0.3) {
+        return concatenate({silenceSignal(before, TEST_RATE), x, silenceSignal(after, TEST_RATE)});
     }
     // The share of the blocks from `from` to `to` seconds whose measured pitch lies within 50
     // cents of frequency.
@@ -62,7 +57,8 @@ protected:
 };
 
 TEST_F(Recognition, ASungMelodyBecomesItsNotesChunkByChunkAsInOnePass) {
-    analyseMelody();
+    // 2.45 s of MelodyGenerator's melody.
+    analyseBytes(melodyBytes(2.45, TEST_RATE));
     ASSERT_EQ(noteList.count, 6) << "six notes of 0.4 s";
     for (int k = 0; k < 6; k++) {
         const Note& n = noteList.notes[k];
@@ -91,12 +87,8 @@ TEST_F(Recognition, ASungMelodyBecomesItsNotesChunkByChunkAsInOnePass) {
 }
 
 TEST_F(Recognition, WithoutAnalyseScoreTheTablesAreMadeButNoNotes) {
-    setSongFormat(TEST_RATE, 16);
     recognitionOptions.analyseScore = false;
-    std::vector<uint8_t> bytes = melodyBytes(1.0, TEST_RATE);
-    ASSERT_EQ(setupFrequencyAnalysis(), 1);
-    ByteSource source{&bytes, 0, 2};
-    ASSERT_EQ(analyseWithRecognition(readByteSource, &source), 1);
+    analyseBytes(melodyBytes(1.0, TEST_RATE));
     EXPECT_GT(song.blockCount, 80u);
     EXPECT_EQ(noteList.count, 0);
 }
@@ -115,10 +107,7 @@ TEST_F(Recognition, WholeSongAnalysisNeedsAWaveFormatAndSamplesAndNoOpeningRunni
 TEST_F(Recognition, WholeSongAnalysisMakesTheTablesAndTheNotesOnceOnly) {
     setSongFormat(TEST_RATE, 16);
     // 1.5 s of silence, a 1.2 s tone of 330 Hz with two harmonics, 0.5 s of silence.
-    std::vector<uint8_t> samples = toSampleBytes(concatenate({silenceSignal(0.3, TEST_RATE),
-                                                              toneSignal(330.0, 8000.0, 1.2, TEST_RATE, {1.0, 0.5, 0.25}),
-                                                              silenceSignal(0.5, TEST_RATE)}),
-                                                 16);
+    std::vector<uint8_t> samples = toSampleBytes(amidSilence(toneSignal(330.0, 8000.0, 1.2, TEST_RATE, {1.0, 0.5, 0.25}), 0.3, 0.5), 16);
     storeWorkingSamples(samples);
     clearUiCalls();
 
@@ -146,9 +135,7 @@ TEST_F(Recognition, WholeSongAnalysisMakesTheTablesAndTheNotesOnceOnly) {
 TEST_F(Recognition, ALowVoiceWithAWeakFundamentalIsOneNoteAtItsFundamental) {
     // G2 (98 Hz) whose first partial is 1/50 of its fourth: the tables hold its upper partials
     // only, the fourth and fifth the strongest.
-    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE),
-                               toneSignal(98.0, 12000.0, 1.5, TEST_RATE, {0.02, 0.4, 0.7, 1.0, 0.8, 0.5, 0.3}),
-                               silenceSignal(0.3, TEST_RATE)}));
+    analyseSignal(amidSilence(toneSignal(98.0, 12000.0, 1.5, TEST_RATE, {0.02, 0.4, 0.7, 1.0, 0.8, 0.5, 0.3})));
     ASSERT_EQ(noteList.count, 1) << "a held low note does not break apart";
     EXPECT_EQ(noteList.notes[0].midiNote, 43);
     EXPECT_NEAR(cents(noteList.notes[0].pitch, 98.0), 0.0, 30.0);
@@ -162,7 +149,7 @@ TEST_F(Recognition, AFifthHeldTogetherIsNotTakenForTheOctaveBelowItsLowerNote) {
     std::vector<double> a = toneSignal(220.0, 6000.0, 1.0, TEST_RATE, {1.0, 0.3, 0.1});
     std::vector<double> e = toneSignal(330.0, 6000.0, 1.0, TEST_RATE, {1.0, 0.3, 0.1});
     for (size_t i = 0; i < a.size(); i++) a[i] += e[i];
-    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), a, silenceSignal(0.3, TEST_RATE)}));
+    analyseSignal(amidSilence(a));
     EXPECT_LT(shareMeasuredAt(0.4, 1.2, 110.0), 0.05);
     EXPECT_GT(shareMeasuredAt(0.4, 1.2, 220.0), 0.9);
 }
@@ -182,8 +169,7 @@ static std::vector<double> releasedTone(double frequency, double seconds, double
 
 TEST_F(Recognition, AReleaseRingingOnAfterTheNoteHoldsNoPitch) {
     // A held A4 let go of at 1.1 s: 12 dB down at once, then fading by 40 dB a second.
-    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.5, 0.8, 12.0, 40.0),
-                               silenceSignal(0.4, TEST_RATE)}));
+    analyseSignal(amidSilence(releasedTone(440.0, 1.5, 0.8, 12.0, 40.0), 0.3, 0.4));
     EXPECT_GT(shareMeasuredAt(0.4, 1.05, 440.0), 0.95);
     EXPECT_LT(shareMeasuredAt(1.2, 1.8, 440.0), 0.05) << "the release";
     ASSERT_EQ(noteList.count, 1);
@@ -203,8 +189,7 @@ TEST_F(Recognition, AShortBlipBeforeANoteHoldsNoPitch) {
 
 TEST_F(Recognition, ANoteThatDecaysIntoARestEndsWhereItsDecayBegan) {
     // A held A4 let go of at 1.1 s, fading by 60 dB a second into silence.
-    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), releasedTone(440.0, 1.2, 0.8, 0.0, 60.0),
-                               silenceSignal(0.5, TEST_RATE)}));
+    analyseSignal(amidSilence(releasedTone(440.0, 1.2, 0.8, 0.0, 60.0), 0.3, 0.5));
     ASSERT_EQ(noteList.count, 1);
     EXPECT_NEAR(noteList.notes[0].waveEnd, 1.1, 0.04);
     EXPECT_TRUE(noteList.notes[0].recognitionCode & NOTE_ENDS_IN_RELEASE);
@@ -218,7 +203,7 @@ TEST_F(Recognition, ASoftEndThatHoldsItsLevelStaysInTheNote) {
     // A sung syllable closing on a nasal: 15 dB down at 1.0 s, held for 0.15 s, then cut off.
     std::vector<double> x = toneSignal(220.0, 12000.0, 0.85, TEST_RATE, {1.0, 0.5, 0.3, 0.2});
     for (size_t i = size_t(0.7 * TEST_RATE); i < x.size(); i++) x[i] *= std::pow(10.0, -15.0 / 20.0);
-    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), x, silenceSignal(0.5, TEST_RATE)}));
+    analyseSignal(amidSilence(x, 0.3, 0.5));
     ASSERT_EQ(noteList.count, 1);
     EXPECT_NEAR(noteList.notes[0].waveEnd, 1.15, 0.04);
 }
@@ -243,7 +228,7 @@ TEST_F(Recognition, TheMeasuredPitchFollowsAGlideWhereTheBlockIs) {
         for (size_t k = 0; k < harmonics.size(); k++) v += harmonics[k] * std::sin(double(k + 1) * phase);
         voice[i] = 3000.0 * v;
     }
-    analyseSignal(concatenate({silenceSignal(0.3, TEST_RATE), voice, silenceSignal(0.3, TEST_RATE)}));
+    analyseSignal(amidSilence(voice));
     double worst = 0.0;
     for (uint32_t b = blockAtTime(glideStart + 0.05); b < blockAtTime(glideStart + glideSeconds - 0.05); b++) {
         double centre = songTimeOfBlock(b) + song.sampleBlockDuration / 2;
