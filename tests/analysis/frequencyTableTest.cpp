@@ -27,11 +27,6 @@ static int pitchBinHolding(double frequency) {
     return -1;
 }
 
-static int pitchBinOfEntry(const FrequencyEntry& e) {
-    // An entry's frequency is the mean of its bin's energy, so it lies inside the bin.
-    return pitchBinHolding(e.frequency);
-}
-
 class FrequencyTableTest : public AnalysisTest {
 protected:
     std::vector<uint8_t> bytes;
@@ -50,8 +45,16 @@ protected:
         for (size_t b = 40; b < 120; b++) {
             const FrequencyEntry* top = strongestEntry(blocks[b].data);
             ASSERT_NE(top, nullptr) << "block " << b;
-            EXPECT_EQ(pitchBinOfEntry(*top), bin) << "block " << b;
+            // An entry's frequency is the mean of its bin's energy, so it lies inside the bin.
+            EXPECT_EQ(pitchBinHolding(top->frequency), bin) << "block " << b;
             EXPECT_NEAR(cents(top->frequency, frequency), 0.0, CENTS_TOLERANCE) << "block " << b;
+        }
+    }
+    // Blocks [first, end) hold no entries and no loudness.
+    static void expectEmptyBlocks(const std::vector<AnalysedBlock>& blocks, size_t first, size_t end) {
+        for (size_t b = first; b < end; b++) {
+            EXPECT_EQ(std::tuple(blocks[b].data.nEntries, blocks[b].orig.nEntries, int(blocks[b].data.blockLoudness)),
+                      std::tuple(0u, 0u, 0)) << "block " << b;
         }
     }
 };
@@ -94,11 +97,7 @@ TEST_F(FrequencyTableTest, EntriesCarryTheirBinsFrequencyWidthLevelAndTheChunksC
 TEST_F(FrequencyTableTest, SilenceAndSoundBelowTheNoiseFloorGiveEmptyBlocksThatAreStillAppendedAndTimed) {
     std::vector<AnalysedBlock> blocks = analyse(silenceSignal(1.0, RATE));
     ASSERT_EQ(blocks.size(), 86u);
-    for (const AnalysedBlock& b : blocks) {
-        EXPECT_EQ(b.data.nEntries, 0u);
-        EXPECT_EQ(b.orig.nEntries, 0u);
-        EXPECT_EQ(b.data.blockLoudness, 0);
-    }
+    expectEmptyBlocks(blocks, 0, 86);
     EXPECT_EQ(song.blockCount, 86u);
     EXPECT_EQ(ftBlockWindow.firstBlock, 0u);
     EXPECT_EQ(ftBlockWindow.endBlock, 86u);
@@ -112,20 +111,14 @@ TEST_F(FrequencyTableTest, SilenceAndSoundBelowTheNoiseFloorGiveEmptyBlocksThatA
     emptyAnalysisState();
     blocks = analyse(x);
     ASSERT_EQ(blocks.size(), 86u);
-    for (const AnalysedBlock& b : blocks) {
-        EXPECT_EQ(b.data.nEntries, 0u);
-        EXPECT_EQ(b.data.blockLoudness, 0);
-    }
+    expectEmptyBlocks(blocks, 0, 86);
 }
 
 TEST_F(FrequencyTableTest, SilenceBetweenNotesEmptiesItsSegmentsOnly) {
     std::vector<AnalysedBlock> blocks =
         analyse(concatenate({toneSignal(330.0, 8000.0, 1.1, RATE), silenceSignal(1.5, RATE), toneSignal(330.0, 8000.0, 1.1, RATE)}));
     // Chunks of 32 blocks: blocks 128 .. 191 lie wholly in the silence, frames included.
-    for (size_t b = 128; b < 192; b++) {
-        EXPECT_EQ(blocks[b].data.nEntries, 0u) << b;
-        EXPECT_EQ(blocks[b].data.blockLoudness, 0) << b;
-    }
+    expectEmptyBlocks(blocks, 128, 192);
     EXPECT_GT(blocks[60].data.nEntries, 0u);
     EXPECT_GT(blocks[260].data.nEntries, 0u);
 }
@@ -271,6 +264,11 @@ TEST_F(FrequencyTableTest, WindowArraysThatCannotBeHadOnTheFirstChunkGiveTheMemo
 class FrequencyTableWindow : public FrequencyTableTest {
 protected:
     static constexpr uint32_t STORED = 3000;
+    static void useRange(float blockDuration, float lowest, float highest) {
+        recognitionOptions.blockDuration = blockDuration;
+        recognitionOptions.lowestFrequency = lowest;
+        recognitionOptions.highestFrequency = highest;
+    }
     void storeMarkedBlocks() {
         setSongFormat(RATE, 16);
         setSongBlocks(STORED, BLOCK_SECONDS);
@@ -296,9 +294,7 @@ protected:
 
 TEST_F(FrequencyTableWindow, NewChunksMoveTheWindowSoThatItEndsAtItsCapacity) {
     storeMarkedBlocks();
-    recognitionOptions.blockDuration = 1.0f / 64;
-    recognitionOptions.lowestFrequency = 41.3f;
-    recognitionOptions.highestFrequency = 2155.2f;
+    useRange(1.0f / 64, 41.3f, 2155.2f);
     generalSettings.disableWaveEditing = true;   // kept from the song's first analysis below
     recognitionOptions.disableWaveEditing = true;
     ASSERT_EQ(setupFrequencyAnalysis(), 1);
@@ -320,9 +316,7 @@ TEST_F(FrequencyTableWindow, NewChunksMoveTheWindowSoThatItEndsAtItsCapacity) {
 
 TEST_F(FrequencyTableWindow, NineLevelsShowTheirMessageAndTheAnalysisGoesOn) {
     storeMarkedBlocks();
-    recognitionOptions.blockDuration = 1.0f / 128;
-    recognitionOptions.lowestFrequency = 10.0f;
-    recognitionOptions.highestFrequency = 2000.0f;
+    useRange(1.0f / 128, 10.0f, 2000.0f);
     ASSERT_EQ(setupFrequencyAnalysis(), 1) << "a song with blocks keeps its options";
     EXPECT_EQ(analysisGeometry.levels, 9);
     EXPECT_EQ(lastMessageText(),
