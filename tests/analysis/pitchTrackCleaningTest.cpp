@@ -256,10 +256,12 @@ TEST_F(RecognitionReleases, ALaterPassWithoutTheRowsBeforeItCarriesTheReleaseOn)
 
 class RecognitionFlattening : public RecognitionTest {};
 
+// A4 with a vibrato of half a semitone either way at 5.5 Hz, at block b.
+static double vibrato(uint32_t b) { return 440.0 * std::exp2(0.5 * std::sin(TWO_PI * 5.5 * b * song.sampleBlockDuration) / 12.0); }
+
 TEST_F(RecognitionFlattening, AVibratoOfHalfASemitoneBecomesSteadyButOneWaveIsNone) {
     makeSong(120);
-    double blockSeconds = song.sampleBlockDuration;
-    for (uint32_t b = 0; b < 120; b++) setPitch(b, 440.0 * std::exp2(0.5 * std::sin(TWO_PI * 5.5 * b * blockSeconds) / 12.0));
+    for (uint32_t b = 0; b < 120; b++) setPitch(b, vibrato(b));
     flattenVibrato(0, 120);
     int flagged = 0;
     double widest = 0.0;
@@ -272,8 +274,7 @@ TEST_F(RecognitionFlattening, AVibratoOfHalfASemitoneBecomesSteadyButOneWaveIsNo
     EXPECT_LT(widest, 12.0) << "from 50 cents either way";
     // One wave is no vibrato.
     makeSong(120);
-    for (uint32_t b = 0; b < 120; b++)
-        setPitch(b, 440.0 * std::exp2((b < 16 ? 0.5 * std::sin(TWO_PI * 5.5 * b * blockSeconds) : 0.0) / 12.0));
+    for (uint32_t b = 0; b < 120; b++) setPitch(b, b < 16 ? vibrato(b) : 440.0);
     flattenVibrato(0, 120);
     for (uint32_t b = 0; b < 120; b++) EXPECT_FALSE(blockData(b).blockFlags & BLOCK_VIBRATO) << "block " << b;
 }
@@ -281,11 +282,7 @@ TEST_F(RecognitionFlattening, AVibratoOfHalfASemitoneBecomesSteadyButOneWaveIsNo
 TEST_F(RecognitionFlattening, TheMeasuredPitchKeepsTheVibratoTheTrackFlattens) {
     // A sung A4 with a vibrato of half a semitone for 1.2 s, then silence.
     makeSong(160);
-    double blockSeconds = song.sampleBlockDuration;
-    for (uint32_t b = 0; b < 100; b++) {
-        double f = 440.0 * std::exp2(0.5 * std::sin(TWO_PI * 5.5 * b * blockSeconds) / 12.0);
-        setBlock(b, {{f, 200}, {2 * f, 90}}, 150);
-    }
+    for (uint32_t b = 0; b < 100; b++) setBlock(b, {{vibrato(b), 200}, {2 * vibrato(b), 90}}, 150);
     recognisePitchTrack(0, 0);
     double trackLow = 1e9, trackHigh = 0.0, measuredLow = 1e9, measuredHigh = 0.0;
     for (uint32_t b = 20; b < 80; b++) {
