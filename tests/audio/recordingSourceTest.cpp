@@ -66,14 +66,11 @@ TEST_F(RecordingSource, TheMicrophoneButtonChoosesTheLastMicrophoneAtThreeQuarte
 TEST_F(RecordingSource, TheSliderHasTheLoudestAtItsTop) {
     fakeMixer.levels[0] = 0;
     beginPreferences(PAGE_SET_SOURCE);
-    EXPECT_EQ(recordingPage.sliderPosition, 255);
-    EXPECT_EQ(recordingPage.sliderMinimum, 0);
+    EXPECT_EQ(std::pair(recordingPage.sliderPosition, recordingPage.sliderMinimum), std::pair(255, 0));
     setRecordingLevelFromSlider(0);
-    EXPECT_EQ(fakeMixer.levels[0], 65535);
-    EXPECT_EQ(recordingPage.sliderPosition, 0);
+    EXPECT_EQ(std::pair(fakeMixer.levels[0], recordingPage.sliderPosition), std::pair(65535, 0));
     setRecordingSource(1, -1, false);   // another source, its own level
-    EXPECT_EQ(recordingPage.level, 30000);
-    EXPECT_EQ(recordingPage.sliderPosition, 139);
+    EXPECT_EQ(std::pair(recordingPage.level, recordingPage.sliderPosition), std::pair(30000, 139));
 }
 
 TEST_F(RecordingSource, WithoutMixerOrSourcesTheListSaysSoAndIsGreyed) {
