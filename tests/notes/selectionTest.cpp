@@ -151,16 +151,13 @@ TEST_F(SelectionTime, NotesWithinHalfABlockOfTheTimeSelectionAreTakenInIndexOrde
 
 TEST_F(SelectionTime, InMidiModeANoteReachingHalfABlockIntoTheSelectionOccupiesIt) {
     displayModes.playbackMode = PLAYBACK_MODE_MIDI;
-    // Note 1 ends at 2.5 s.
-    setTimeSelection(2.5 - D / 2, 2.75);
-    EXPECT_EQ(timeSelectionFreeOfNotes(), 0);
-    setTimeSelection(2.5 - D / 2 + D / 8, 2.75);
-    EXPECT_EQ(timeSelectionFreeOfNotes(), 1);
-    // Note 2 starts at 3.0 s.
-    setTimeSelection(2.75, 3.0 + D / 2);
-    EXPECT_EQ(timeSelectionFreeOfNotes(), 0);
-    setTimeSelection(2.75, 3.0 + D / 2 - D / 8);
-    EXPECT_EQ(timeSelectionFreeOfNotes(), 1);
+    // Note 1 ends at 2.5 s, note 2 starts at 3.0 s.
+    const std::tuple<double, double, int> cases[] = {
+        {2.5 - D / 2, 2.75, 0}, {2.5 - D / 2 + D / 8, 2.75, 1}, {2.75, 3.0 + D / 2, 0}, {2.75, 3.0 + D / 2 - D / 8, 1}};
+    for (auto [start, end, free] : cases) {
+        setTimeSelection(start, end);
+        EXPECT_EQ(timeSelectionFreeOfNotes(), free) << start << " .. " << end;
+    }
 }
 
 TEST_F(SelectionTime, InWaveModeOrWhilePlacingNotesTheSelectionIsAlwaysFree) {
