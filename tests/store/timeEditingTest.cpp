@@ -35,8 +35,8 @@ protected:
         for (const char* name : SONG_FILES) files[name] = readFileBytes(shared(name));
         return files;
     }
-    // Bytes of blocks [first, end) in the model's samples.
-    static size_t byteOfBlock(uint32_t block) { return size_t(sampleOfBlock(block)) * 2; }
+    // The byte in the working samples where the block at `seconds` begins.
+    static size_t byteAt(double seconds) { return size_t(sampleOfBlock(blockAtTime(seconds))) * 2; }
     static void copyRange(int kind, double start, double end) {
         timeClipboard.kind = kind;
         ASSERT_EQ(copyTimeToClipboard(start, end - start), 1) << lastMessageText();
@@ -50,7 +50,7 @@ TEST_F(TimeEditingTest, CutsAndPastesMoveTheSamplesAsArrayOperationsAndUndoResto
     std::vector<uint8_t> model = workingSamples();
 
     takeUndoSnapshot();
-    size_t from = byteOfBlock(blockAtTime(1.0)), to = byteOfBlock(blockAtTime(1.5));
+    size_t from = byteAt(1.0), to = byteAt(1.5);
     ASSERT_EQ(removeTimeFromSong(1.0, 0.5), 1) << lastMessageText();
     markUndoStale(UNDO_FT_CHANGED | UNDO_WAVE_CHANGED);
     model.erase(model.begin() + long(from), model.begin() + long(to));
@@ -58,18 +58,17 @@ TEST_F(TimeEditingTest, CutsAndPastesMoveTheSamplesAsArrayOperationsAndUndoResto
     EXPECT_EQ(song.workingWaveBytes, model.size());
 
     copyRange(EDIT_RANGE_TIME, 0.5, 1.0);
-    std::vector<uint8_t> copied(model.begin() + long(byteOfBlock(blockAtTime(0.5))),
-                                model.begin() + long(byteOfBlock(blockAtTime(1.0))));
+    std::vector<uint8_t> copied(model.begin() + long(byteAt(0.5)), model.begin() + long(byteAt(1.0)));
     takeUndoSnapshot();
-    size_t at = byteOfBlock(blockAtTime(2.0));
+    size_t at = byteAt(2.0);
     ASSERT_EQ(pasteTimeFromClipboard(2.0, 0.0), 1) << lastMessageText();
     markUndoStale(UNDO_FT_CHANGED | UNDO_WAVE_CHANGED);
     model.insert(model.begin() + long(at), copied.begin(), copied.end());
     ASSERT_EQ(workingSamples(), model);
 
     takeUndoSnapshot();
-    from = byteOfBlock(blockAtTime(0.25));
-    to = byteOfBlock(blockAtTime(0.75));
+    from = byteAt(0.25);
+    to = byteAt(0.75);
     ASSERT_EQ(pasteTimeFromClipboard(0.25, 0.5), 1) << lastMessageText();
     markUndoStale(UNDO_FT_CHANGED | UNDO_WAVE_CHANGED);
     model.erase(model.begin() + long(from), model.begin() + long(to));
@@ -175,8 +174,7 @@ TEST_F(TimeEditingTest, CopyingALongAndThenAShortRangeLeavesTheShortOneAlsoOnThe
     EXPECT_EQ(getU32(readFileBytes(shared("_CS.ft")), 0), count);
     EXPECT_EQ(readFileBytes(shared("_CS.fi")).size(), 4 * size_t(count));
     std::vector<uint8_t> all = workingSamples();
-    std::vector<uint8_t> range(all.begin() + long(byteOfBlock(blockAtTime(1.0))),
-                               all.begin() + long(byteOfBlock(blockAtTime(1.5))));
+    std::vector<uint8_t> range(all.begin() + long(byteAt(1.0)), all.begin() + long(byteAt(1.5)));
     const std::vector<uint8_t>& wave = clipboardWave();
     ASSERT_EQ(wave.size(), WORKING_WAVE_HEADER_BYTES + range.size());
     // The tags, the RIFF size, the fact chunk's sample count and the data size.
