@@ -131,30 +131,27 @@ private slots:
         QCOMPARE(int(instrumentDefinitions.definitions.size()), 1);
     }
 
+    // Each refusal names its fault and keeps the dialog open; the last, sound set is taken.
     void theDefinitionDialogChecksItsParameters() {
         DefinitionDialog dialog(nullptr, "New Instrument Definition");
+        dialog.durationBox()->setValue(1.5);
+        dialog.levelBox()->setValue(120);
         struct Case {
-            const char *name, *low, *high, *message;
-        } refused[] = {
+            const char *name, *low, *high, *refusal;
+        } cases[] = {
             {"  ", "C4", "B4", "Please name the instrument."},
             {"Flute", "H4", "B4", "Cannot interpret pitch in 'H4'"},
             {"Flute", "C5", "C4", "The lowest pitch (C5) is above the highest (C4)."},
+            {"Oboe", "Bb3", "G6", nullptr},
         };
-        for (const Case& c : refused) {
+        for (const Case& c : cases) {
             dialog.nameEdit()->setText(c.name);
             dialog.lowEdit()->setText(c.low);
             dialog.highEdit()->setText(c.high);
             dialog.accept();
-            QCOMPARE(dialog.result(), int(QDialog::Rejected));
-            QCOMPARE(lastMessageText(), std::string(c.message));
+            QCOMPARE(dialog.result(), int(c.refusal ? QDialog::Rejected : QDialog::Accepted));
+            if (c.refusal) QCOMPARE(lastMessageText(), std::string(c.refusal));
         }
-        dialog.nameEdit()->setText("Oboe");
-        dialog.lowEdit()->setText("Bb3");
-        dialog.highEdit()->setText("G6");
-        dialog.durationBox()->setValue(1.5);
-        dialog.levelBox()->setValue(120);
-        dialog.accept();
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const DefinitionParameters& p = dialog.parameters();
         QVERIFY(std::tuple(p.name, p.lowSemitone, p.highSemitone, p.noteDuration, p.level) ==
                 std::tuple("Oboe", 58, 91, 1.5, 120));
