@@ -64,8 +64,8 @@ TEST_F(SongViewPitchRange, EachPitchRangeSnapsToItsSemitones) {
         generalSettings.pitchRange = range;
         applyAnalysisPreferences();
         layout(SCALE_MODE_CHROMATIC);
-        EXPECT_EQ(songViewGeometry.lowSemitone, expected[range][0]) << range;
-        EXPECT_EQ(songViewGeometry.highSemitone, expected[range][1]) << range;
+        EXPECT_EQ(std::pair(songViewGeometry.lowSemitone, songViewGeometry.highSemitone),
+                  std::pair(expected[range][0], expected[range][1])) << range;
     }
     EXPECT_NEAR(songViewGeometry.lowFrequency, 25.96, 0.01);
     EXPECT_NEAR(songViewGeometry.highFrequency, 1108.73, 0.01);
@@ -97,8 +97,7 @@ TEST_F(SongViewDiatonic, EveryPairOfLettersIsOneStepApart) {
     EXPECT_NEAR(semitoneLineY(64) - semitoneLineY(65), step, 1.0);   // E4 - F4
     EXPECT_NEAR(semitoneLineY(59) - semitoneLineY(60), step, 1.0);   // B3 - C4
     EXPECT_NEAR(semitoneLineY(60) - semitoneLineY(62), step, 1.0);   // C4 - D4, two semitones
-    EXPECT_EQ(semitoneLineY(64), 268);
-    EXPECT_EQ(semitoneLineY(65), 254);
+    EXPECT_EQ(std::pair(semitoneLineY(64), semitoneLineY(65)), std::pair(268, 254));
 }
 
 TEST_F(SongViewDiatonic, ASharpSharesItsLettersLineButItsFrequencySitsHalfAStepAbove) {
@@ -108,8 +107,7 @@ TEST_F(SongViewDiatonic, ASharpSharesItsLettersLineButItsFrequencySitsHalfAStepA
               (std::vector<int>{296, 296, 289, 296}));
     // A quarter tone above C lies between the C line and the C# place.
     int y = pitchToY(pitchToFrequency(60.5));
-    EXPECT_LT(y, 296);
-    EXPECT_GT(y, 289);
+    EXPECT_TRUE(y > 289 && y < 296) << y;
 }
 
 TEST_F(SongViewDiatonic, TheBisectionFindsTheFrequencyOfAPixel) {
@@ -165,8 +163,7 @@ TEST_F(SongViewLayout, AShortWindowScrollsInsteadOfCompressing) {
 TEST_F(SongViewLayout, ScrollingIsLimitedToTheSong) {
     layout(SCALE_MODE_CHROMATIC);
     setSongViewScroll(100000, -5);
-    EXPECT_EQ(songViewGeometry.scrollX, 60 * 128 - 1000);
-    EXPECT_EQ(songViewGeometry.scrollY, 0);
+    EXPECT_EQ(std::pair(songViewGeometry.scrollX, songViewGeometry.scrollY), std::pair(60 * 128 - 1000, 0));
     EXPECT_EQ(timeToX(60.0), LABEL_COLUMN_WIDTH + 1000);
     EXPECT_NEAR(xToTime(LABEL_COLUMN_WIDTH + 1000), 60.0, 1e-9);
 }
@@ -252,8 +249,8 @@ TEST_F(SongViewPitchFit, TheFitStaysWithinTheRangeAndWithoutNotesShowsAllOfIt) {
     EXPECT_NEAR(semitoneLineY(97 - 18), 630 - PLOT_BOTTOM_MARGIN, 2);
     resetNoteList();
     EXPECT_EQ(fitPitchToNotes(), 1);
-    EXPECT_EQ(songViewGeometry.pitchZoom, 1.0);
-    EXPECT_EQ(std::tuple(songViewGeometry.plotHeight, songViewGeometry.scrollY), std::tuple(600, 0));
+    EXPECT_EQ(std::tuple(songViewGeometry.pitchZoom, songViewGeometry.plotHeight, songViewGeometry.scrollY),
+              std::tuple(1.0, 600, 0));
 }
 
 TEST_F(SongViewPitchFit, PitchZoomKeepsThePitchUnderTheAnchorAndStaysWithinItsLimits) {
