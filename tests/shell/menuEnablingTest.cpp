@@ -138,12 +138,11 @@ TEST(MenuEnabling, EachItemFollowsItsRule) {
         {STRIP, [](MenuState& s) { s.selectedNoteCount = 0, s.busy = true; }, 0},
         {STRIP, [](MenuState& s) { s.selectedNoteCount = 0, s.noteCount = 0; }, 0},
     };
-    int row = 0;
-    for (const Row& r : rows) {
+    for (size_t row = 0; row < std::size(rows); row++) {
+        const Row& r = rows[row];
         MenuState s = songWithOneSelectedNote();
         r.change(s);
         EXPECT_EQ(enabledOf(r.items, s), std::vector<int>(r.items.size(), r.enabled)) << "row " << row;
-        row++;
     }
 }
 
