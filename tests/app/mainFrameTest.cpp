@@ -123,9 +123,7 @@ private slots:
                 owners.insert(name, action->objectName());
             }
         }
-        QVERIFY(owners.contains("Ctrl+O"));
-        QVERIFY(owners.contains("F1"));
-        QVERIFY(owners.contains("Ctrl+Num++"));
+        for (const char* key : {"Ctrl+O", "F1", "Ctrl+Num++"}) QVERIFY2(owners.contains(key), key);
     }
 
     void theMenusFollowTheEnablingRulesInEveryState() {
