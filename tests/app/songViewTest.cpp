@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QMdiArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,9 +227,7 @@ private slots:
     void theInfoStripShowsTheKindAndGreenTimes() {
         selection.timeSelectionStart = 1.0f;
         selection.timeSelectionEnd = 2.0f;
-        makeSong(512, 3);
-        QImage image(LABEL_COLUMN_WIDTH + 1000, 630, QImage::Format_RGB32);
-        paintSongView(image);
+        QImage image = paintKnownSong();
         updatePointerInfo(timeToX(1.5), 300);
         QCOMPARE(QString::fromStdString(pointerInfo.kind), QString("SELECTION"));
         paintSongView(image);
