@@ -12,19 +12,38 @@
 
 TEST(SongViewKeys, KeysBecomeTheViewsCodes) {
     struct Case {
-        int key, modifiers, code;
+        int key;
+        int modifiers;
+        int code;
     } cases[] = {
         // the fixed table, and the keys whose Shift or Ctrl gives another code
-        {VKEY_BACKSPACE, 0, 8}, {VKEY_DELETE, 0, 127}, {VKEY_ESCAPE, 0, 27}, {VKEY_ENTER, 0, 13},
-        {VKEY_TAB, 0, 394}, {VKEY_TAB, KEY_MODIFIER_SHIFT, 410},
-        {VKEY_LEFT, KEY_MODIFIER_SHIFT, 412}, {VKEY_RIGHT, KEY_MODIFIER_SHIFT, 413},
-        {VKEY_LEFT, 0, 396}, {VKEY_RIGHT, 0, 397}, {VKEY_DOWN, 0, 398}, {VKEY_UP, 0, 399},
-        {VKEY_PAGE_DOWN, 0, 414}, {VKEY_PAGE_UP, 0, 415}, {VKEY_HOME, 0, 30}, {VKEY_HOME, KEY_MODIFIER_CTRL, 62},
-        {VKEY_END, 0, 395}, {VKEY_INSERT, 0, 461},
+        {VKEY_BACKSPACE, 0, 8},
+        {VKEY_DELETE, 0, 127},
+        {VKEY_ESCAPE, 0, 27},
+        {VKEY_ENTER, 0, 13},
+        {VKEY_TAB, 0, 394},
+        {VKEY_TAB, KEY_MODIFIER_SHIFT, 410},
+        {VKEY_LEFT, KEY_MODIFIER_SHIFT, 412},
+        {VKEY_RIGHT, KEY_MODIFIER_SHIFT, 413},
+        {VKEY_LEFT, 0, 396},
+        {VKEY_RIGHT, 0, 397},
+        {VKEY_DOWN, 0, 398},
+        {VKEY_UP, 0, 399},
+        {VKEY_PAGE_DOWN, 0, 414},
+        {VKEY_PAGE_UP, 0, 415},
+        {VKEY_HOME, 0, 30},
+        {VKEY_HOME, KEY_MODIFIER_CTRL, 62},
+        {VKEY_END, 0, 395},
+        {VKEY_INSERT, 0, 461},
         // the function keys change their range after F9
-        {VKEY_F1, 0, 385}, {VKEY_F1 + 8, 0, 393}, {VKEY_F1 + 9, 0, 458}, {VKEY_F12, 0, 460},
+        {VKEY_F1, 0, 385},
+        {VKEY_F1 + 8, 0, 393},
+        {VKEY_F1 + 9, 0, 458},
+        {VKEY_F12, 0, 460},
         // letters and digits carry their modifiers
-        {'P', 0, 80}, {'A', KEY_MODIFIER_CTRL, 577}, {'7', KEY_MODIFIER_SHIFT | KEY_MODIFIER_ALT, '7' + 1024 + 2048},
+        {'P', 0, 80},
+        {'A', KEY_MODIFIER_CTRL, 577},
+        {'7', KEY_MODIFIER_SHIFT | KEY_MODIFIER_ALT, '7' + 1024 + 2048},
         {0x91, 0, 0},   // a key the view does not take
     };
     for (const Case& c : cases) EXPECT_EQ(songViewKeyCode(c.key, c.modifiers), c.code) << c.key << "+" << c.modifiers;
