@@ -321,7 +321,8 @@ static uint32_t glideDeparture(const SemitoneRun& old, uint32_t middle, int c) {
     double steepest = GLIDE_STEEPEST * song.sampleBlockDuration;
     uint32_t reach = uint32_t(std::max(1, blocksForSeconds(GLIDE_DEPARTURE_SECONDS)));
     uint32_t lowest = std::max(old.from + (old.to - old.from + 1) / 2, middle > reach ? middle - reach : 0u);
-    auto onTheWay = [&](double p) { return (p - held) * direction > GLIDE_DEPARTURE && (c - p) * direction > -0.5; };
+    auto leftOldNote = [&](double p) { return (p - held) * direction > GLIDE_DEPARTURE; };
+    auto onTheWay = [&](double p) { return leftOldNote(p) && (c - p) * direction > -0.5; };
     if (blockPitch(middle) <= 0.0 || !onTheWay(frequencyToPitch(blockPitch(middle)))) return middle;
     uint32_t start = middle;
     double later = frequencyToPitch(blockPitch(start));
@@ -344,9 +345,7 @@ static uint32_t glideDeparture(const SemitoneRun& old, uint32_t middle, int c) {
     // the new note's octave while its fundamental is still faint). Then the nearest syllable
     // start further back, within the same reach, starts the note when the voice had already left
     // the old note there: its block and the next lie on the way.
-    auto onOldNote = [&](uint32_t k) {
-        return blockPitch(k) > 0.0 && (frequencyToPitch(blockPitch(k)) - held) * direction <= GLIDE_DEPARTURE;
-    };
+    auto onOldNote = [&](uint32_t k) { return blockPitch(k) > 0.0 && !leftOldNote(frequencyToPitch(blockPitch(k))); };
     if (start < lowest + 2 || (onOldNote(start - 1) && onOldNote(start - 2))) return start;
     for (uint32_t b = earliest; b > lowest; b--) {
         uint32_t syllable = b - 1;

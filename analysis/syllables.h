@@ -64,9 +64,10 @@ struct Syllables {
 };
 extern Syllables syllables;
 
-// Clears BLOCK_SYLLABLE_START and BLOCK_COLOUR_CHANGE over the blocks of [from, end) the spectrogram covers (in the
-// dataBuffers and the origDataBuffers), finds the syllable starts there and sets the bit on
-// their blocks. Blocks the spectrogram no longer covers keep the starts found before.
+// Clears BLOCK_SYLLABLE_START and BLOCK_COLOUR_CHANGE over the blocks of [from, end) the
+// spectrogram covers (in the dataBuffers and the origDataBuffers), finds the syllable starts
+// there and sets the bits on their blocks. Blocks the spectrogram no longer covers keep the
+// starts found before.
 void findSyllables(uint32_t from, uint32_t end);
 // Forgets the syllable list.
 void releaseSyllables();
